@@ -1,0 +1,104 @@
+#pragma once
+// A named object of a scene: one transform and the components it owns.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/scene/Component.h"
+#include "host/scene/Transform.h"
+
+namespace host {
+
+class Scene;
+
+class SceneObject : public Object {
+ public:
+  // Use Create or Clone; objects belong to a scene.
+  SceneObject(Scene& scene, std::string name);
+  ~SceneObject() override;
+
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+  Scene& scene() const { return *scene_; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const;
+  // Activates or deactivates this object and, recursively in hierarchy order,
+  // the components of it and its children.
+  void SetActive(bool active);
+  bool CompareTag(std::string_view t) const { return tag == t; }
+
+  // Components. A component added to a live object gets its OnCreate (and
+  // OnEnable when active) at once.
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args) {
+    return static_cast<T*>(AddComponent(std::make_unique<T>(std::forward<Args>(args)...)));
+  }
+  Component* AddComponent(std::unique_ptr<Component> component);
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) out.push_back(t);
+    return out;
+  }
+  // Depth-first, this object first. Inactive objects are skipped unless asked.
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  // This object first, then each ancestor.
+  template <class T>
+  T* GetComponentInParent(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> GetComponentsInParent(bool includeInactive = false) const;
+
+  // New object in the active scene (or the given parent's scene).
+  static SceneObject* Create(std::string name, Transform* parent = nullptr, HideFlags flags = HideFlags::None);
+  // Copy of an object with all its components and children; references inside
+  // the copied hierarchy point at the copies.
+  static SceneObject* Clone(const SceneObject& original, Transform* parent = nullptr);
+  static SceneObject* Clone(const SceneObject& original, const Vec3& position, const Quat& rotation,
+                            Transform* parent = nullptr);
+  // Deferred to the end of the frame; the object or component reads as
+  // destroyed (IsDestroying) at once and weak references empty afterwards.
+  static void Destroy(Object* target);
+  static void Destroy(Object* target, float delaySeconds);
+  // Keeps a root object alive across scene loads.
+  static void DontDestroyOnLoad(SceneObject* object);
+  // First active object of the active scene with that name, or with that tag.
+  static SceneObject* Find(std::string_view name);
+  static SceneObject* FindWithTag(std::string_view tag);
+  static std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag);
+  // Component lookup over every loaded scene.
+  template <class T>
+  static T* FindObjectOfType(bool includeInactive = false);
+  template <class T>
+  static std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+
+ private:
+  friend class Scene;
+  friend class Transform;
+  friend class Application;
+  Scene* scene_;
+  Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+  bool activeSelf_ = true;
+};
+
+}  // namespace host
+
+#include "host/scene/SceneObject.inl"
