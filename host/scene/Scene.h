@@ -30,6 +30,10 @@ class Scene {
   // Object at a FullPath such as "Root/Child/Leaf", or null.
   SceneObject* FindByPath(std::string_view path) const;
 
+  // A live scene runs hooks as objects and components are added; a dormant
+  // one (being loaded) runs none until the application activates it.
+  bool isLive() const { return live_; }
+
   // The host physics world of this scene (created on first use).
   PhysicsWorld& physics();
 
@@ -42,6 +46,7 @@ class Scene {
   std::vector<std::unique_ptr<SceneObject>> objects_;  // all objects, any order
   std::vector<SceneObject*> roots_;                    // root objects in order
   std::unique_ptr<PhysicsWorld> physics_;
+  bool live_ = false;
 };
 
 }  // namespace host

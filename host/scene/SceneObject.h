@@ -68,6 +68,9 @@ class SceneObject : public Object {
 
   // New object in the active scene (or the given parent's scene).
   static SceneObject* Create(std::string name, Transform* parent = nullptr, HideFlags flags = HideFlags::None);
+  // New object in a given scene (the scene loader builds dormant scenes this way).
+  static SceneObject* CreateIn(Scene& scene, std::string name, Transform* parent = nullptr,
+                               HideFlags flags = HideFlags::None);
   // Copy of an object with all its components and children; references inside
   // the copied hierarchy point at the copies.
   static SceneObject* Clone(const SceneObject& original, Transform* parent = nullptr);

@@ -1,0 +1,11 @@
+#pragma once
+// Registers every component type of the host layer with the type registry.
+// Each area keeps its own list; the application calls them all once.
+namespace host {
+
+void RegisterHostTypes();     // all of the below
+void RegisterMediaTypes();    // host/media
+void RegisterPhysicsTypes();  // host/physics
+void RegisterUiTypes();       // host/ui
+
+}  // namespace host

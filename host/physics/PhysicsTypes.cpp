@@ -1,0 +1,7 @@
+#include "host/app/HostTypes.h"
+
+namespace host {
+
+void RegisterPhysicsTypes() {}
+
+}  // namespace host
