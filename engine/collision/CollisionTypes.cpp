@@ -1,0 +1,7 @@
+#include "engine/EngineTypes.h"
+
+namespace SV {
+
+void RegisterCollisionTypes() {}
+
+}  // namespace SV
