@@ -1,11 +1,29 @@
 #include "engine/EngineTypes.h"
 
+#include "engine/bodies/SVMassBehaviour.h"
+#include "engine/bodies/SVResetScale.h"
+#include "engine/bodies/SVRigidbody.h"
+#include "engine/bodies/SVTimeSettings.h"
+#include "engine/core/SVEngine.h"
+#include "engine/joints/SVBall.h"
+#include "engine/joints/SVFixed.h"
+#include "host/scene/ComponentType.h"
+
 namespace SV {
 
 void RegisterEngineTypes() {
   static bool done = false;
   if (done) return;
   done = true;
+  host::TypeRegistry& r = host::TypeRegistry::Instance();
+  r.Add<SVEngine>();
+  r.Add<SVMassBehaviour>();
+  r.Add<SVRigidbody>();
+  r.Add<SVResetScale>();
+  r.Add<SVTimeSettings>();
+  r.Add<SVJoint>();
+  r.Add<SVBall>();
+  r.Add<SVFixed>();
   RegisterCollisionTypes();
 }
 

@@ -11,6 +11,7 @@ PACKAGES=(
   libsdl2-dev libimgui-dev libstb-dev libgl-dev libgl1-mesa-dri
   libcurl4-openssl-dev
   xvfb xauth
+  gnuplot-nox
 )
 
 missing=()

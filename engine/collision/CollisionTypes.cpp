@@ -1,7 +1,27 @@
 #include "engine/EngineTypes.h"
+#include "engine/collision/SVBoxCollider.h"
+#include "engine/collision/SVCapsuleCollider.h"
+#include "engine/collision/SVCollider.h"
+#include "engine/collision/SVContact.h"
+#include "engine/collision/SVPlaneCollider.h"
+#include "engine/collision/SVRayCollider.h"
+#include "engine/collision/SVSphereCollider.h"
+#include "engine/collision/SVSurfaceParameters.h"
+#include "host/scene/ComponentType.h"
 
 namespace SV {
 
-void RegisterCollisionTypes() {}
+void RegisterCollisionTypes() {
+  host::TypeRegistry& r = host::TypeRegistry::Instance();
+  r.Add<SVCollider>();
+  r.Add<SVSphereCollider>();
+  r.Add<SVPlaneCollider>();
+  r.Add<SVBoxCollider>();
+  r.Add<SVCapsuleCollider>();
+  r.Add<CapsuleHelper>();
+  r.Add<SVRayCollider>();
+  r.Add<SVContact>();
+  r.Add<SVSurfaceParameters>();
+}
 
 }  // namespace SV

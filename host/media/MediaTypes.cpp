@@ -1,7 +1,8 @@
 #include "host/app/HostTypes.h"
+#include "host/media/MeshDisplay.h"
 
 namespace host {
 
-void RegisterMediaTypes() {}
+void RegisterMediaTypes() { TypeRegistry::Instance().Add<MeshDisplay>(); }
 
 }  // namespace host

@@ -56,7 +56,7 @@ class Component : public Object {
   virtual void OnGui() {}             // immediate-mode GUI pass
   virtual void OnDisable() {}         // each time it stops being active and enabled
   virtual void OnDestroy() {}         // once, when destroyed (after OnDisable)
-  virtual void OnParentChanged() {}   // its object's transform got a new parent
+  virtual void OnParentChanged() {}   // its transform or an ancestor's got a new parent
   virtual void OnChildrenChanged() {} // a child was added to or removed from its transform
   virtual void OnFocusChanged(bool /*focused*/) {}
 
@@ -70,11 +70,13 @@ class Component : public Object {
   friend class SceneObject;
   friend class Scene;
   friend class Application;
+  friend class Lifecycle;
   SceneObject* owner_ = nullptr;
   bool enabled_ = true;
-  bool created_ = false;   // OnCreate ran
+  bool created_ = false;   // OnCreate ran (cleared again by OnDestroy)
   bool started_ = false;   // OnStart ran
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
+  bool held_ = false;      // waiting for its OnCreate until the scene's hooks are released
 };
 
 // Declares the registered type of a component class; pair it with

@@ -30,7 +30,8 @@ class ComponentType {
   std::vector<FieldInfo> fields;  // in declaration order
   struct Method {
     std::string name;
-    std::function<void(Component&)> call;
+    std::function<void(Component&)> call;  // set for methods without arguments
+    std::function<void(Component&, const std::string&)> callWithString;  // set for methods taking a string
   };
   std::vector<Method> methods;
   const ComponentType* base = nullptr;  // registered base class, for inherited fields and methods
@@ -64,7 +65,13 @@ class TypeBuilder {
     return *this;
   }
   TypeBuilder& Method(std::string name, void (T::*fn)()) {
-    type_.methods.push_back({std::move(name), [fn](Component& c) { (static_cast<T&>(c).*fn)(); }});
+    type_.methods.push_back({std::move(name), [fn](Component& c) { (static_cast<T&>(c).*fn)(); }, {}});
+    return *this;
+  }
+  // A method taking one string, such as a screen's button handler.
+  TypeBuilder& Method(std::string name, void (T::*fn)(const std::string&)) {
+    type_.methods.push_back(
+        {std::move(name), {}, [fn](Component& c, const std::string& arg) { (static_cast<T&>(c).*fn)(arg); }});
     return *this;
   }
   TypeBuilder& Order(int order) {

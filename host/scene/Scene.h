@@ -10,6 +10,8 @@
 
 namespace host {
 
+class Application;
+class Lifecycle;
 class PhysicsWorld;
 
 class Scene {
@@ -25,8 +27,10 @@ class Scene {
   std::string path;
 
   std::vector<SceneObject*> GetRootObjects() const;
-  // Every object, parents before children, roots in order.
+  // Every object, parents before children, roots in order. fn must not change
+  // the hierarchy.
   void ForEachObject(const std::function<void(SceneObject&)>& fn) const;
+  std::size_t objectCount() const { return objects_.size(); }
   // Object at a FullPath such as "Root/Child/Leaf", or null.
   SceneObject* FindByPath(std::string_view path) const;
 
@@ -36,17 +40,37 @@ class Scene {
 
   // The host physics world of this scene (created on first use).
   PhysicsWorld& physics();
+  bool hasPhysics() const { return physics_ != nullptr; }
+
+  // Holds back the hooks of components added to a live scene while it lives,
+  // then runs them as a scene load does (execution order, then hierarchy
+  // order: OnCreate, then OnEnable). Copies of a hierarchy are made under one.
+  class HoldHooks {
+   public:
+    explicit HoldHooks(Scene& scene);
+    ~HoldHooks();
+    HoldHooks(const HoldHooks&) = delete;
+    HoldHooks& operator=(const HoldHooks&) = delete;
+
+   private:
+    Scene& scene_;
+  };
 
  private:
   friend class SceneObject;
   friend class Transform;
   friend class Application;
+  friend class Lifecycle;
+  void ReleaseHeldHooks();
   std::string name_;
   int buildIndex_;
   std::vector<std::unique_ptr<SceneObject>> objects_;  // all objects, any order
   std::vector<SceneObject*> roots_;                    // root objects in order
   std::unique_ptr<PhysicsWorld> physics_;
+  Application* app_ = nullptr;  // set once live
   bool live_ = false;
+  int holdCount_ = 0;
+  std::vector<Component*> held_;  // added while hooks are held
 };
 
 }  // namespace host

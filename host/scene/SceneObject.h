@@ -82,7 +82,8 @@ class SceneObject : public Object {
   static void Destroy(Object* target, float delaySeconds);
   // Keeps a root object alive across scene loads.
   static void DontDestroyOnLoad(SceneObject* object);
-  // First active object of the active scene with that name, or with that tag.
+  // First active object with that name (or path "Root/Child"), or with that
+  // tag: the active scene first, then the other loaded scenes.
   static SceneObject* Find(std::string_view name);
   static SceneObject* FindWithTag(std::string_view tag);
   static std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag);
@@ -96,10 +97,16 @@ class SceneObject : public Object {
   friend class Scene;
   friend class Transform;
   friend class Application;
+  friend class Lifecycle;
+  // Visits every object of every loaded scene, hierarchy order, until visit
+  // returns true; inactive subtrees are skipped unless includeInactive.
+  static bool VisitLoaded(bool includeInactive, bool (*visit)(SceneObject&, void*), void* context);
   Scene* scene_;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;
+  bool dead_ = false;    // being freed
+  bool queued_ = false;  // in the application's destruction queue
 };
 
 }  // namespace host

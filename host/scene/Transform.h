@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of a scene object, and its place in the hierarchy.
 // World poses are cached and recomputed only when the transform or an ancestor changed.
+#include <string_view>
 #include <vector>
 
 #include "host/math/Mat4.h"
@@ -72,7 +73,7 @@ class Transform {
   Vec3 TransformPoint(const Vec3& p) const;
   Vec3 InverseTransformPoint(const Vec3& p) const;
   const Mat4& localToWorldMatrix() const;
-  Mat4 worldToLocalMatrix() const;
+  const Mat4& worldToLocalMatrix() const;
 
   void LookAt(const Vec3& worldTarget, const Vec3& worldUp = Vec3::up());
   void LookAt(const Transform& target, const Vec3& worldUp = Vec3::up()) { LookAt(target.position(), worldUp); }
@@ -85,8 +86,13 @@ class Transform {
 
  private:
   friend class SceneObject;
+  friend class Scene;
+  friend class Lifecycle;
+  friend class Application;
   void MarkDirty();
   void UpdateWorld() const;
+  // Local pose that gives the world matrix m (with rotation r) under the current parent.
+  void SetLocalFromWorld(const Mat4& m, const Quat& r);
 
   SceneObject& owner_;
   Transform* parent_ = nullptr;
@@ -100,6 +106,8 @@ class Transform {
   mutable Vec3 worldPosition_{};
   mutable Quat worldRotation_{};
   mutable Mat4 localToWorld_ = Mat4::identity();
+  mutable bool inverseDirty_ = true;
+  mutable Mat4 worldToLocal_ = Mat4::identity();
 };
 
 }  // namespace host

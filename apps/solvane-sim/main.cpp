@@ -1,0 +1,226 @@
+// solvane-sim: runs a scene headless for a number of fixed steps and prints
+// the state of every body as one JSON line per reported pass.
+//
+//   solvane-sim SCENE.json [--steps N] [--every K] [--dt SECONDS]
+//
+// Standard output carries only the JSON lines; host log lines go to standard
+// error. Exit status 0 on success, 2 for bad arguments or a scene that cannot
+// be loaded.
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "engine/EngineTypes.h"
+#include "engine/bodies/SVRigidbody.h"
+#include "engine/bodies/SVTimeSettings.h"
+#include "engine/core/SVEngine.h"
+#include "engine/math/SceneObjectExtension.h"
+#include "host/app/HostTypes.h"
+#include "host/headless/HeadlessHost.h"
+#include "host/scene/SceneObject.h"
+#include "host/services/Log.h"
+#include "host/time/Time.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: solvane-sim SCENE.json [--steps N] [--every K] [--dt SECONDS]\n"
+    "\n"
+    "Runs the scene headless for N fixed-step passes (default 50) and prints, after\n"
+    "every K-th pass (default 1), one JSON line with the time and the state of every\n"
+    "body. The fixed step is 0.02 s, or the scene's SVTimeSettings, or --dt.\n";
+
+struct Options {
+  std::string scene;
+  long steps = 50;
+  long every = 1;
+  double dt = 0.0;  // 0: not given
+};
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "solvane-sim: %s\n", message.c_str());
+  return 2;
+}
+
+bool ParseLong(std::string_view text, long min, long& out) {
+  std::string s(text);
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(s.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < min) return false;
+  out = v;
+  return true;
+}
+
+bool ParseSeconds(std::string_view text, double& out) {
+  std::string s(text);
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  double v = std::strtod(s.c_str(), &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(v) || v <= 0.0) return false;
+  out = v;
+  return true;
+}
+
+// Returns -1 to go on, else the exit status.
+int ParseArguments(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    auto value = [&](std::string_view& v) {
+      if (i + 1 >= argc) return false;
+      v = argv[++i];
+      return true;
+    };
+    std::string_view v;
+    if (a == "--steps") {
+      if (!value(v) || !ParseLong(v, 0, o.steps)) return Fail("--steps needs a whole number >= 0\n" + std::string(kUsage));
+    } else if (a == "--every") {
+      if (!value(v) || !ParseLong(v, 1, o.every)) return Fail("--every needs a whole number >= 1\n" + std::string(kUsage));
+    } else if (a == "--dt") {
+      if (!value(v) || !ParseSeconds(v, o.dt)) return Fail("--dt needs a number of seconds > 0\n" + std::string(kUsage));
+    } else if (a.starts_with("-")) {
+      return Fail("unknown option " + std::string(a) + "\n" + kUsage);
+    } else if (o.scene.empty()) {
+      o.scene = a;
+    } else {
+      return Fail("only one scene file may be given\n" + std::string(kUsage));
+    }
+  }
+  if (o.scene.empty()) return Fail("no scene file given\n" + std::string(kUsage));
+  return -1;
+}
+
+// Shortest text that reads back as the same float; null for a value JSON cannot hold.
+void AppendNumber(std::string& out, float v) {
+  if (!std::isfinite(v)) {
+    out += "null";
+    return;
+  }
+  char buf[32];
+  for (int precision = 6; precision <= 9; ++precision) {
+    std::snprintf(buf, sizeof buf, "%.*g", precision, double(v));
+    if (std::strtof(buf, nullptr) == v) break;
+  }
+  out += buf;
+}
+
+void AppendVec(std::string& out, std::initializer_list<float> values) {
+  out += '[';
+  bool first = true;
+  for (float v : values) {
+    if (!first) out += ", ";
+    first = false;
+    AppendNumber(out, v);
+  }
+  out += ']';
+}
+
+void AppendString(std::string& out, const std::string& s) {
+  out += '"';
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += char(c);
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += char(c);
+    }
+  }
+  out += '"';
+}
+
+std::string StateLine(const SV::SVEngine& world, double time) {
+  std::string out = "{\"step\": " + std::to_string(world.EngineTime) + ", \"time\": ";
+  AppendNumber(out, float(time));
+  out += ", \"bodies\": [";
+  bool first = true;
+  for (const SV::SVRigidbody* b : world.rigidbodies) {
+    if (!first) out += ", ";
+    first = false;
+    const host::Transform& t = b->transform();
+    host::Vec3 p = t.position();
+    host::Quat q = t.rotation();
+    const SV::Velocity& v = b->velocities.current;
+    out += "{\"name\": ";
+    AppendString(out, SV::SceneObjectExtension::FullPath(b->sceneObject()));
+    out += ", \"pos\": ";
+    AppendVec(out, {p.x, p.y, p.z});
+    out += ", \"rot\": ";
+    AppendVec(out, {q.x, q.y, q.z, q.w});
+    out += ", \"vel\": ";
+    AppendVec(out, {v.linear.x, v.linear.y, v.linear.z});
+    out += ", \"angvel\": ";
+    AppendVec(out, {v.angular.x, v.angular.y, v.angular.z});
+    out += ", \"awake\": ";
+    out += b->autoEnabled() ? "true" : "false";
+    out += '}';
+  }
+  out += "], \"contacts\": " + std::to_string(world.currentContact) + "}\n";
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (int status = ParseArguments(argc, argv, options); status >= 0) return status;
+
+  host::RegisterHostTypes();
+  SV::RegisterEngineTypes();
+
+  // A hand-driven clock: each frame advances it by one fixed step, so every
+  // frame runs exactly one pass.
+  host::HeadlessHost sim;
+  std::string error;
+  host::Scene* scene = sim.app().LoadSceneFile(options.scene, &error);
+  if (!scene) {
+    if (error.find(options.scene) == std::string::npos) error = options.scene + ": " + error;
+    return Fail(error);
+  }
+
+  // The step length of the first pass must be known before the first frame,
+  // so the scene's time settings (or --dt, which wins over them) are applied
+  // here rather than waiting for their start hook.
+  auto settings = host::SceneObject::FindObjectsOfType<SV::SVTimeSettings>(true);
+  for (SV::SVTimeSettings* ts : settings) {
+    if (options.dt > 0.0) ts->fixedDeltaTime = float(options.dt);
+    // A frame must be allowed to advance at least one whole step.
+    ts->maximumAllowedTimeStep = std::max(ts->maximumAllowedTimeStep, ts->fixedDeltaTime);
+    host::Time::SetFixedDeltaTime(ts->fixedDeltaTime);
+  }
+  if (options.dt > 0.0) host::Time::SetFixedDeltaTime(float(options.dt));
+  host::Time::SetMaximumDeltaTime(std::max(host::Time::maximumDeltaTime(), host::Time::fixedDeltaTime()));
+
+  SV::SVEngine* world = SV::SVEngine::Instance();
+  if (!world) return Fail(options.scene + ": the scene has no SV.SVEngine object");
+
+  const int start = world->EngineTime;
+  double time = 0.0;
+  for (long pass = 1; pass <= options.steps; ++pass) {
+    float h = host::Time::fixedDeltaTime();
+    // One frame normally runs one pass; rounding of the host's time
+    // accumulator may leave a frame without one.
+    for (int attempt = 0; attempt < 4 && world->EngineTime < start + pass; ++attempt) {
+      sim.Step(1);
+      if (SV::SVEngine::Instance() != world) return Fail(options.scene + ": the world was destroyed while running");
+    }
+    if (world->EngineTime < start + pass) return Fail("the host runs no fixed steps");
+    time += h;
+    if (pass % options.every == 0) std::fputs(StateLine(*world, time).c_str(), stdout);
+  }
+  std::fflush(stdout);
+  return 0;
+}

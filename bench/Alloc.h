@@ -1,0 +1,8 @@
+#pragma once
+#include <atomic>
+
+namespace bench {
+// Heap allocations made by the process so far.
+extern std::atomic<long long> g_allocations;
+inline long long Allocations() { return g_allocations.load(std::memory_order_relaxed); }
+}  // namespace bench

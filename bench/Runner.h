@@ -1,0 +1,35 @@
+#pragma once
+// A physics engine under measurement: builds a scene description, steps it,
+// and reports the quality figures both engines can be compared on.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/SceneDesc.h"
+
+namespace bench {
+
+// Time spent per part of one pass, in seconds, summed over the measured steps.
+struct PassSplit {
+  std::vector<std::pair<std::string, double>> parts;
+};
+
+class Runner {
+ public:
+  virtual ~Runner() = default;
+  virtual void Build(const SceneDesc& scene, int iterations) = 0;
+  virtual void Step() = 0;
+  // Deepest penetration among the current contacts (world units, >= 0).
+  virtual float DeepestPenetration() = 0;
+  virtual Vec3 BodyPosition(int index) = 0;
+  // Sum of the dynamic bodies' kinetic energies (linear and angular).
+  virtual float KineticEnergy() = 0;
+  // Optional: where the time of the measured steps went.
+  virtual void ResetSplit() {}
+  virtual PassSplit Split() { return {}; }
+};
+
+std::unique_ptr<Runner> MakeBulletRunner();
+std::unique_ptr<Runner> MakeSolvaneRunner();
+
+}  // namespace bench

@@ -1,0 +1,125 @@
+#include "bench/SceneDesc.h"
+
+#include <cmath>
+
+namespace bench {
+
+namespace {
+
+void AddGround(SceneDesc& s) {
+  BodyDesc g;
+  g.shape = Shape::Plane;
+  g.size = {0, 1, 0};
+  g.mass = 0.0f;
+  s.bodies.push_back(g);
+}
+
+void AddStaticBox(SceneDesc& s, Vec3 pos, Vec3 size) {
+  BodyDesc b;
+  b.shape = Shape::Box;
+  b.size = size;
+  b.mass = 0.0f;
+  b.pos = pos;
+  s.bodies.push_back(b);
+}
+
+}  // namespace
+
+SceneDesc BoxPile(int count) {
+  SceneDesc s;
+  s.name = "box pile " + std::to_string(count);
+  AddGround(s);
+  // A square pit whose floor holds about 1/8 of the boxes per layer; boxes
+  // start in a loose grid above it, slightly rotated, so they tumble in.
+  int side = std::max(4, int(std::ceil(std::sqrt(count / 8.0))));
+  float half = side * 0.75f;
+  float wallH = 4.0f;
+  AddStaticBox(s, {-half - 0.5f, wallH * 0.5f, 0}, {1, wallH, 2 * half + 2});
+  AddStaticBox(s, {half + 0.5f, wallH * 0.5f, 0}, {1, wallH, 2 * half + 2});
+  AddStaticBox(s, {0, wallH * 0.5f, -half - 0.5f}, {2 * half, wallH, 1});
+  AddStaticBox(s, {0, wallH * 0.5f, half + 0.5f}, {2 * half, wallH, 1});
+  int perLayer = side * side;
+  for (int i = 0; i < count; ++i) {
+    int layer = i / perLayer, k = i % perLayer;
+    int ix = k % side, iz = k / side;
+    BodyDesc b;
+    b.shape = Shape::Box;
+    b.size = {1, 1, 1};
+    b.mass = 1.0f;
+    float step = (2 * half - 1.0f) / std::max(1, side - 1);
+    b.pos = {-half + 0.5f + ix * step, 1.0f + layer * 1.3f, -half + 0.5f + iz * step};
+    b.rot = Quat::Euler(float((i * 37) % 30), float((i * 53) % 90), float((i * 17) % 30));
+    s.bodies.push_back(b);
+  }
+  s.settleSteps = 25;
+  s.measureSteps = count >= 5000 ? 60 : 150;
+  s.quality = Quality::Penetration;
+  return s;
+}
+
+SceneDesc Pyramid(int levels) {
+  SceneDesc s;
+  s.name = "pyramid " + std::to_string(levels) + " levels";
+  AddGround(s);
+  for (int level = 0; level < levels; ++level) {
+    int n = levels - level;
+    for (int i = 0; i < n; ++i) {
+      BodyDesc b;
+      b.shape = Shape::Box;
+      b.size = {1, 1, 1};
+      b.pos = {(i - (n - 1) * 0.5f) * 1.02f, 0.5f + level * 1.0f, 0};
+      s.bodies.push_back(b);
+    }
+  }
+  s.watchedBody = int(s.bodies.size()) - 1;
+  s.settleSteps = 25;
+  s.measureSteps = 250;
+  s.quality = Quality::TopDrift;
+  return s;
+}
+
+SceneDesc SphereRain(int count) {
+  SceneDesc s;
+  s.name = "sphere rain " + std::to_string(count);
+  AddGround(s);
+  int side = int(std::ceil(std::sqrt(count / 10.0)));
+  for (int i = 0; i < count; ++i) {
+    int layer = i / (side * side), k = i % (side * side);
+    BodyDesc b;
+    b.shape = Shape::Sphere;
+    b.size = {0.5f, 0.5f, 0.5f};
+    b.pos = {(k % side - side * 0.5f) * 1.25f + (layer % 2) * 0.3f, 1.0f + layer * 1.5f,
+             (k / side - side * 0.5f) * 1.25f};
+    s.bodies.push_back(b);
+  }
+  s.settleSteps = 25;
+  s.measureSteps = 150;
+  s.quality = Quality::Penetration;
+  return s;
+}
+
+SceneDesc Chain(int links) {
+  SceneDesc s;
+  s.name = "chain " + std::to_string(links) + " links";
+  const float r = 0.25f, gap = 0.55f;
+  const Vec3 top{0, float(links) * gap + 2.0f, 0};
+  // The chain starts horizontal so it swings down.
+  for (int i = 0; i < links; ++i) {
+    BodyDesc b;
+    b.shape = Shape::Sphere;
+    b.size = {r, r, r};
+    b.pos = top + Vec3{(i + 1) * gap, 0, 0};
+    s.bodies.push_back(b);
+    JointDesc j;
+    j.a = i;
+    j.b = i == 0 ? -1 : i - 1;
+    j.anchor = top + Vec3{i * gap + (i == 0 ? 0.0f : gap * 0.5f), 0, 0};
+    s.joints.push_back(j);
+  }
+  s.settleSteps = 10;
+  s.measureSteps = 250;
+  s.quality = Quality::KineticEnergy;
+  return s;
+}
+
+}  // namespace bench

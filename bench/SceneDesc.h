@@ -1,0 +1,50 @@
+#pragma once
+// One description of a benchmark scene, built identically for both engines.
+#include <string>
+#include <vector>
+
+#include "host/math/Quat.h"
+
+namespace bench {
+
+using host::Quat;
+using host::Vec3;
+
+enum class Shape { Box, Sphere, Plane };
+
+struct BodyDesc {
+  Shape shape = Shape::Box;
+  Vec3 size{1, 1, 1};  // box: full extents; sphere: radius in x; plane: normal in size, offset 0
+  float mass = 1.0f;   // 0: static
+  Vec3 pos{};
+  Quat rot{};
+};
+
+// Ball joint between bodies a and b (b = -1: the world) at a world anchor.
+struct JointDesc {
+  int a = 0, b = -1;
+  Vec3 anchor{};
+};
+
+enum class Quality { Penetration, TopDrift, KineticEnergy };
+
+struct SceneDesc {
+  std::string name;
+  std::vector<BodyDesc> bodies;
+  std::vector<JointDesc> joints;
+  Vec3 gravity{0, -9.81f, 0};
+  float friction = 0.5f;
+  float restitution = 0.0f;
+  float dt = 1.0f / 50.0f;
+  int settleSteps = 50;
+  int measureSteps = 200;
+  Quality quality = Quality::Penetration;
+  int watchedBody = -1;  // the body whose drift is reported (TopDrift)
+};
+
+SceneDesc BoxPile(int count);        // boxes falling into a walled pit
+SceneDesc Pyramid(int levels);       // a box pyramid at rest on the ground
+SceneDesc SphereRain(int count);     // spheres raining onto a plane
+SceneDesc Chain(int links);          // spheres on ball joints, hung from the world
+
+}  // namespace bench

@@ -1,0 +1,160 @@
+// The measured side: the same scene as a host scene file, stepped through the
+// host's frame loop (so the host's overlap pass, Solvane's broad phase, is
+// part of every step, as it is in a game).
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <string>
+
+#include "bench/Runner.h"
+#include "engine/EngineTypes.h"
+#include "engine/bodies/SVRigidbody.h"
+#include "engine/collision/SVCollision.h"
+#include "engine/collision/SVContactGeom.h"
+#include "engine/core/SVEngine.h"
+#include "host/app/Application.h"
+#include "host/app/Clock.h"
+#include "host/scene/SceneFile.h"
+#include "host/services/Log.h"
+#include "host/time/Time.h"
+
+namespace bench {
+
+namespace {
+
+using nlohmann::json;
+
+json Arr(const Vec3& v) { return json::array({v.x, v.y, v.z}); }
+json Arr(const Quat& q) { return json::array({q.x, q.y, q.z, q.w}); }
+
+json Component(const char* type, json fields = json::object()) {
+  return json{{"type", type}, {"fields", std::move(fields)}};
+}
+
+json SceneJson(const SceneDesc& s, int iterations) {
+  json objects = json::array();
+  // Hard contacts with Coulomb friction bounded by the normal force, no bounce:
+  // the contact model Bullet uses by default.
+  json world = {{"name", "World"},
+                {"components",
+                 json::array({Component("SV.SVSurfaceParameters",
+                                        {{"mode", int(2048 | 4096)}, {"mu", s.friction}, {"bounce", s.restitution}}),
+                              Component("SV.SVEngine", {{"numIterations", iterations}, {"Gravity", Arr(s.gravity)}}),
+                              Component("SV.SVTimeSettings", {{"fixedDeltaTime", s.dt}})})}};
+  objects.push_back(world);
+  for (size_t i = 0; i < s.bodies.size(); ++i) {
+    const BodyDesc& b = s.bodies[i];
+    json comps = json::array();
+    switch (b.shape) {
+      case Shape::Box:
+        comps.push_back(Component("host.BoxVolume", {{"size", Arr(b.size)}, {"isTrigger", true}}));
+        comps.push_back(Component("SV.SVBoxCollider"));
+        break;
+      case Shape::Sphere:
+        comps.push_back(Component("host.SphereVolume", {{"radius", b.size.x}, {"isTrigger", true}}));
+        comps.push_back(Component("SV.SVSphereCollider"));
+        break;
+      case Shape::Plane:
+        // The plane is infinite; its host volume only has to reach every body.
+        comps.push_back(Component("host.BoxVolume", {{"size", Arr(Vec3{4000, 0.2f, 4000})}, {"center", Arr(Vec3{0, -0.1f, 0})}, {"isTrigger", true}}));
+        comps.push_back(Component("SV.SVPlaneCollider"));
+        break;
+    }
+    if (b.mass > 0.0f) {
+      comps.push_back(Component("SV.SVMassBehaviour", {{"computeMode", 1}, {"value", b.mass}}));
+      comps.push_back(Component("SV.SVRigidbody"));
+    }
+    json o = {{"name", "Body " + std::to_string(i)},
+              {"position", Arr(b.pos)},
+              {"rotation", Arr(b.rot)},
+              {"components", comps}};
+    objects.push_back(o);
+  }
+  for (size_t i = 0; i < s.joints.size(); ++i) {
+    const JointDesc& j = s.joints[i];
+    json fields = {{"body1", {{"ref", "Body " + std::to_string(j.a)}}}};
+    if (j.b >= 0) fields["body0"] = {{"ref", "Body " + std::to_string(j.b)}};
+    objects.push_back({{"name", "Joint " + std::to_string(i)},
+                       {"position", Arr(j.anchor)},
+                       {"components", json::array({Component("SV.SVBall", fields)})}});
+  }
+  return json{{"objects", objects}};
+}
+
+class SolvaneRunner final : public Runner {
+ public:
+  void Build(const SceneDesc& scene, int iterations) override {
+    host::Log::SetEchoToStderr(false);
+    host::ApplicationOptions options;
+    options.clock = &clock_;
+    app_ = std::make_unique<host::Application>(options);
+    SV::RegisterEngineTypes();
+    std::string error;
+    auto loaded = host::ReadSceneJson(SceneJson(scene, iterations).dump(), "bench", "bench", 0, error);
+    if (!loaded) {
+      std::fprintf(stderr, "bench scene refused: %s\n", error.c_str());
+      std::abort();
+    }
+    app_->ActivateScene(std::move(loaded));
+    dt_ = scene.dt;
+    host::Time::SetFixedDeltaTime(dt_);
+    for (const BodyDesc& b : scene.bodies) masses_.push_back(b.mass);
+    // The first frame runs the set-up (start hooks, mass, colliders).
+    Step();
+    for (size_t i = 0; i < scene.bodies.size(); ++i) {
+      auto* o = app_->activeScene().FindByPath("Body " + std::to_string(i));
+      bodies_.push_back(o ? o->GetComponent<SV::SVRigidbody>() : nullptr);
+      objects_.push_back(o);
+    }
+  }
+
+  // One frame of exactly one fixed step.
+  void Step() override {
+    clock_.Advance(dt_);
+    app_->RunFrame();
+  }
+
+  float DeepestPenetration() override {
+    float deepest = 0.0f;
+    auto* world = SV::SVEngine::Instance();
+    if (!world) return 0.0f;
+    for (SV::SVCollision* c : world->collisions)
+      for (int i = 0; i < c->NumContacts(); ++i) deepest = std::max(deepest, c->Contact(i).depth);
+    return deepest;
+  }
+
+  Vec3 BodyPosition(int index) override {
+    return objects_[index] ? objects_[index]->transform().position() : Vec3{};
+  }
+
+  float KineticEnergy() override {
+    double e = 0.0;
+    for (SV::SVRigidbody* b : bodies_) {
+      if (!b) continue;
+      const auto& v = b->velocities.current;
+      // I·w in world axes from the body's world inertia.
+      Vec3 w = v.angular;
+      host::Quat q = b->transform().rotation();
+      Vec3 wl = host::Quat::Inverse(q) * w;
+      const host::Mat4& I = b->mass.I;
+      Vec3 Iw{I(0, 0) * wl.x + I(0, 1) * wl.y + I(0, 2) * wl.z, I(1, 0) * wl.x + I(1, 1) * wl.y + I(1, 2) * wl.z,
+              I(2, 0) * wl.x + I(2, 1) * wl.y + I(2, 2) * wl.z};
+      e += 0.5 * b->mass.mass * v.linear.sqrMagnitude() + 0.5 * Vec3::Dot(wl, Iw);
+    }
+    return float(e);
+  }
+
+ private:
+  host::ManualClock clock_;
+  std::unique_ptr<host::Application> app_;
+  std::vector<SV::SVRigidbody*> bodies_;
+  std::vector<host::SceneObject*> objects_;
+  std::vector<float> masses_;
+  float dt_ = 0.02f;
+};
+
+}  // namespace
+
+std::unique_ptr<Runner> MakeSolvaneRunner() { return std::make_unique<SolvaneRunner>(); }
+
+}  // namespace bench

@@ -1,0 +1,271 @@
+// Solvane against Bullet on the same scenes. Every case runs in a child
+// process of its own, so its peak memory and allocation counts are its own.
+// Prints one table; writes the sweep as CSV for the plot script.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/Alloc.h"
+#include "bench/Runner.h"
+
+namespace bench {
+namespace {
+
+struct Result {
+  bool ok = false;
+  double medianStep = 0;     // seconds
+  double allocsPerStep = 0;
+  double peakRssMb = 0;
+  double quality = 0;
+  char split[512] = {};      // "name=seconds;..." per step, Solvane only
+};
+
+struct Case {
+  std::string scene;         // table label
+  std::function<SceneDesc()> make;
+  std::string engine;        // "Solvane" or "Bullet"
+  int iterations;
+  int bodies = 0;            // for the sweep
+  bool sweep = false;
+  Result result;
+};
+
+double PeakRssMb() {
+  struct rusage u {};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss / 1024.0;  // kilobytes on Linux
+}
+
+Result RunCase(const Case& c) {
+  SceneDesc scene = c.make();
+  auto runner = c.engine == "Bullet" ? MakeBulletRunner() : MakeSolvaneRunner();
+  runner->Build(scene, c.iterations);
+  for (int i = 0; i < scene.settleSteps; ++i) runner->Step();
+  Vec3 watchedStart = scene.watchedBody >= 0 ? runner->BodyPosition(scene.watchedBody) : Vec3{};
+  runner->ResetSplit();
+  std::vector<double> times;
+  times.reserve(scene.measureSteps);
+  float deepest = 0.0f;
+  long long allocs = 0;
+  for (int i = 0; i < scene.measureSteps; ++i) {
+    long long a0 = Allocations();
+    auto t0 = std::chrono::steady_clock::now();
+    runner->Step();
+    auto t1 = std::chrono::steady_clock::now();
+    allocs += Allocations() - a0;
+    times.push_back(std::chrono::duration<double>(t1 - t0).count());
+    if (scene.quality == Quality::Penetration) deepest = std::max(deepest, runner->DeepestPenetration());
+  }
+  std::sort(times.begin(), times.end());
+  Result r;
+  r.ok = true;
+  r.medianStep = times[times.size() / 2];
+  r.allocsPerStep = double(allocs) / scene.measureSteps;
+  r.peakRssMb = PeakRssMb();
+  switch (scene.quality) {
+    case Quality::Penetration: r.quality = deepest; break;
+    case Quality::TopDrift: r.quality = Vec3::Distance(runner->BodyPosition(scene.watchedBody), watchedStart); break;
+    case Quality::KineticEnergy: r.quality = runner->KineticEnergy(); break;
+  }
+  std::string split;
+  for (auto& [name, seconds] : runner->Split().parts) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%s=%.6f;", name.c_str(), seconds / scene.measureSteps);
+    split += buf;
+  }
+  std::snprintf(r.split, sizeof r.split, "%s", split.c_str());
+  return r;
+}
+
+// Runs a case in a child process; the result comes back through a pipe.
+Result RunIsolated(const Case& c) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    Result r = RunCase(c);
+    ssize_t w = write(fds[1], &r, sizeof r);
+    _exit(w == ssize_t(sizeof r) ? 0 : 1);
+  }
+  close(fds[1]);
+  Result r;
+  ssize_t got = read(fds[0], &r, sizeof r);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (got != ssize_t(sizeof r) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  return r;
+}
+
+std::vector<Case>& Cases() {
+  static std::vector<Case> cases;
+  return cases;
+}
+
+void AddCases(const std::string& label, std::function<SceneDesc()> make, int bodies, bool sweep,
+              std::vector<int> iterations) {
+  for (int it : iterations)
+    for (const char* engine : {"Solvane", "Bullet"}) {
+      Case c;
+      c.scene = label;
+      c.make = make;
+      c.engine = engine;
+      c.iterations = it;
+      c.bodies = bodies;
+      c.sweep = sweep;
+      Cases().push_back(c);
+    }
+}
+
+const char* QualityName(const Case& c) {
+  switch (c.make().quality) {
+    case Quality::Penetration: return "deepest penetration";
+    case Quality::TopDrift: return "top-box drift";
+    case Quality::KineticEnergy: return "kinetic energy";
+  }
+  return "";
+}
+
+// Least-squares slope of log(time) against log(bodies).
+double FitExponent(const std::vector<std::pair<double, double>>& pts) {
+  double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (auto [x, y] : pts) {
+    if (x <= 0 || y <= 0) continue;
+    double lx = std::log(x), ly = std::log(y);
+    n += 1; sx += lx; sy += ly; sxx += lx * lx; sxy += lx * ly;
+  }
+  if (n < 2) return 0;
+  return (n * sxy - sx * sy) / (n * sxx - sx * sx);
+}
+
+void PrintTable() {
+  std::printf("\nSolvane against Bullet, %ld cores, one run; times are the median of the measured steps\n\n",
+              sysconf(_SC_NPROCESSORS_ONLN));
+  std::printf("| scene | iterations | engine | ms/step | steps/s | Solvane/Bullet | peak RSS MB | allocs/step | quality |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+  std::map<std::string, double> bulletTime;
+  for (auto& c : Cases())
+    if (c.engine == "Bullet" && c.result.ok) bulletTime[c.scene + "#" + std::to_string(c.iterations)] = c.result.medianStep;
+  for (auto& c : Cases()) {
+    const Result& r = c.result;
+    if (!r.ok) {
+      std::printf("| %s | %d | %s | failed | | | | | |\n", c.scene.c_str(), c.iterations, c.engine.c_str());
+      continue;
+    }
+    std::string ratio = "";
+    if (c.engine == "Solvane") {
+      auto it = bulletTime.find(c.scene + "#" + std::to_string(c.iterations));
+      if (it != bulletTime.end() && it->second > 0) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.2f", r.medianStep / it->second);
+        ratio = buf;
+      }
+    }
+    std::printf("| %s | %d | %s | %.3f | %.0f | %s | %.1f | %.1f | %s %.4g |\n", c.scene.c_str(), c.iterations,
+                c.engine.c_str(), r.medianStep * 1e3, 1.0 / r.medianStep, ratio.c_str(), r.peakRssMb,
+                r.allocsPerStep, QualityName(c), r.quality);
+  }
+  // Growth of the sweep.
+  std::map<std::string, std::vector<std::pair<double, double>>> sweep;
+  for (auto& c : Cases())
+    if (c.sweep && c.result.ok) sweep[c.engine + " (" + std::to_string(c.iterations) + " iterations)"].push_back({double(c.bodies), c.result.medianStep});
+  if (!sweep.empty()) {
+    std::printf("\nBox-pile sweep: fitted exponent of time per step against body count\n\n");
+    std::printf("| engine | exponent |\n|---|---|\n");
+    for (auto& [name, pts] : sweep) std::printf("| %s | %.2f |\n", name.c_str(), FitExponent(pts));
+  }
+  // Solvane's time split.
+  std::printf("\nSolvane's time per pass by part (ms/step, mean of the measured steps)\n\n");
+  for (auto& c : Cases()) {
+    if (c.engine != "Solvane" || !c.result.ok || c.result.split[0] == 0) continue;
+    std::printf("- %s, %d iterations: ", c.scene.c_str(), c.iterations);
+    std::string s = c.result.split;
+    size_t pos = 0;
+    bool first = true;
+    while (pos < s.size()) {
+      size_t semi = s.find(';', pos);
+      std::string part = s.substr(pos, semi - pos);
+      size_t eq = part.find('=');
+      std::printf("%s%s %.3f", first ? "" : ", ", part.substr(0, eq).c_str(), std::atof(part.c_str() + eq + 1) * 1e3);
+      first = false;
+      pos = semi + 1;
+    }
+    std::printf("\n");
+  }
+  std::fflush(stdout);
+}
+
+void WriteSweepCsv(const std::string& path) {
+  std::ofstream out(path);
+  out << "engine,iterations,bodies,seconds_per_step\n";
+  for (auto& c : Cases())
+    if (c.sweep && c.result.ok) out << c.engine << "," << c.iterations << "," << c.bodies << "," << c.result.medianStep << "\n";
+}
+
+class QuietReporter : public benchmark::BenchmarkReporter {
+ public:
+  bool ReportContext(const Context&) override { return true; }
+  void ReportRuns(const std::vector<Run>&) override {}
+};
+
+}  // namespace
+}  // namespace bench
+
+int main(int argc, char** argv) {
+  using namespace bench;
+  std::string csv = "bench-sweep.csv";
+  bool quick = false;
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--sweep-csv=", 12) == 0) csv = argv[i] + 12;
+    else if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+    else args.push_back(argv[i]);
+  }
+  std::vector<int> its = {10, 64};
+  AddCases("1000-box pile", [] { return BoxPile(1000); }, 1000, false, its);
+  AddCases("210-box pyramid", [] { return Pyramid(20); }, 210, false, its);
+  AddCases("2000-sphere rain", [] { return SphereRain(2000); }, 2000, false, its);
+  AddCases("100-link chain", [] { return Chain(100); }, 100, false, its);
+  std::vector<int> sweep = quick ? std::vector<int>{100, 500, 1000} : std::vector<int>{100, 500, 1000, 5000, 20000};
+  for (int n : sweep) AddCases(std::to_string(n) + "-box sweep", [n] { return BoxPile(n); }, n, true, {10});
+
+  for (auto& c : Cases()) {
+    std::string name = c.scene + "/" + c.engine + "/iterations:" + std::to_string(c.iterations);
+    Case* cp = &c;
+    benchmark::RegisterBenchmark(name.c_str(), [cp](benchmark::State& st) {
+      for (auto _ : st) {
+        cp->result = RunIsolated(*cp);
+        if (cp->result.ok)
+          std::fprintf(stderr, "  %-22s %-8s %2d iterations: %8.3f ms/step\n", cp->scene.c_str(), cp->engine.c_str(),
+                       cp->iterations, cp->result.medianStep * 1e3);
+        else
+          std::fprintf(stderr, "  %-22s %-8s %2d iterations: failed\n", cp->scene.c_str(), cp->engine.c_str(),
+                       cp->iterations);
+        st.SetIterationTime(cp->result.ok ? cp->result.medianStep : 0.0);
+      }
+      st.counters["allocs_per_step"] = cp->result.allocsPerStep;
+    })->Iterations(1)->UseManualTime();
+  }
+  int n = int(args.size());
+  benchmark::Initialize(&n, args.data());
+  QuietReporter quiet;
+  std::fprintf(stderr, "running %zu cases, each in its own process...\n", Cases().size());
+  benchmark::RunSpecifiedBenchmarks(&quiet);
+  PrintTable();
+  WriteSweepCsv(csv);
+  return 0;
+}

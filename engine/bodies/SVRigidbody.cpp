@@ -1,0 +1,302 @@
+#include "engine/bodies/SVRigidbody.h"
+
+#include <algorithm>
+
+#include "engine/bodies/SVMassBehaviour.h"
+#include "engine/collision/SVCollider.h"
+#include "engine/collision/SVCollision.h"
+#include "engine/core/SVEngine.h"
+#include "engine/math/QuaternionExtension.h"
+#include "engine/math/TransformExtension.h"
+#include "engine/math/Vector3Extension.h"
+#include "host/scene/ComponentType.h"
+#include "host/scene/SceneObject.h"
+#include "host/time/Time.h"
+
+namespace SV {
+
+HOST_DEFINE_RECORD(Velocity) {
+  r.Field("linear", &Velocity::linear);
+  r.Field("angular", &Velocity::angular);
+}
+
+HOST_DEFINE_RECORD(Velocities) {
+  r.Field("current", &Velocities::current);
+  r.Field("average", &Velocities::average);
+  r.Field("average10", &Velocities::average10);
+}
+
+HOST_DEFINE_RECORD(AutoDisable) {
+  r.Field("enabled", &AutoDisable::enabled);
+  r.Field("idle_time", &AutoDisable::idle_time);
+  r.Field("idle_steps", &AutoDisable::idle_steps);
+  r.Field("linear_average_threshold", &AutoDisable::linear_average_threshold);
+  r.Field("angular_average_threshold", &AutoDisable::angular_average_threshold);
+  r.Field("average_samples", &AutoDisable::average_samples);
+}
+
+HOST_DEFINE_COMPONENT(SVRigidbody, "SV.SVRigidbody") {
+  t.Field("mass", &SVRigidbody::mass);
+  t.Field("noGravity", &SVRigidbody::noGravity);
+  t.Field("velocities", &SVRigidbody::velocities);
+  t.Field("autoDisable", &SVRigidbody::autoDisable);
+  t.Field("linearDamping", &SVRigidbody::linearDamping);
+  t.Field("massFromAttachedMassBehaviours", &SVRigidbody::massFromAttachedMassBehaviours);
+}
+
+SVRigidbody::SVRigidbody() = default;
+SVRigidbody::~SVRigidbody() = default;
+
+// ---- Forces -------------------------------------------------------------------
+
+void SVRigidbody::AddForce(const Vec3& force) {
+  facc += force;
+  AutoEnable();
+}
+
+void SVRigidbody::AddTorque(const Vec3& torque) {
+  tacc += torque;
+  AutoEnable();
+}
+
+void SVRigidbody::AddForceAtPosition(const Vec3& force, const Vec3& pos) {
+  facc += force;
+  tacc += Vec3::Cross(pos - transform().position(), force);
+  AutoEnable();
+}
+
+void SVRigidbody::AddRelativeForce(const Vec3& force) {
+  facc += transform().TransformVector(force);
+  AutoEnable();
+}
+
+void SVRigidbody::AddRelativeTorque(const Vec3& torque) {
+  tacc += transform().TransformVector(torque);
+  AutoEnable();
+}
+
+// ---- Queries ------------------------------------------------------------------
+
+Vec3 SVRigidbody::GetPointVel(const Vec3& wpos) const {
+  return velocities.current.linear + Vec3::Cross(velocities.current.angular, wpos - transform().position());
+}
+
+namespace {
+void CollectFrom(const host::Transform& t, std::vector<SVCollider*>& out) {
+  if (SVCollider* c = t.sceneObject().GetComponent<SVCollider>()) out.push_back(c);
+  for (const host::Transform* child : t.children()) {
+    if (child->sceneObject().GetComponent<SVRigidbody>()) continue;  // a body of its own
+    CollectFrom(*child, out);
+  }
+}
+}  // namespace
+
+void SVRigidbody::CollectColliders(std::vector<SVCollider*>& out) const {
+  out.clear();
+  CollectFrom(transform(), out);
+}
+
+std::vector<SVCollider*> SVRigidbody::Colliders() const {
+  std::vector<SVCollider*> out;
+  CollectFrom(transform(), out);
+  return out;
+}
+
+bool SVRigidbody::IsConnectedTo(const SVRigidbody* body1) const {
+  for (const JointNode& n : jointNodes)
+    if (n.body == body1) return true;
+  return false;
+}
+
+bool SVRigidbody::AreConnected(const SVRigidbody* body0, const SVRigidbody* body1) {
+  if (!body0 && !body1) return false;
+  if (!body0) std::swap(body0, body1);
+  if (!body1) return false;
+  return body0->IsConnectedTo(body1);
+}
+
+int SVRigidbody::CompareTo(const SVRigidbody& other) const {
+  if (depthInHierarchy != other.depthInHierarchy) return depthInHierarchy < other.depthInHierarchy ? -1 : 1;
+  host::InstanceId a = GetInstanceID(), b = other.GetInstanceID();
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// ---- Awake state --------------------------------------------------------------
+
+void SVRigidbody::SetAutoEnabled(bool value) {
+  _autoEnabled = value;
+  SVEngine* world = SVEngine::Instance();
+  if (!world) return;
+  int target = value ? world->LAYER_DYNAMIC : world->LAYER_STATIC;
+  if (sceneObject().layer == target) return;
+  sceneObject().layer = target;
+  for (SVCollider* c : Colliders()) c->sceneObject().layer = target;
+}
+
+void SVRigidbody::AutoEnable() {
+  SetAutoEnabled(true);
+  autoDisable_stepsleft = autoDisable.idle_steps;
+  autoDisable_timeleft = autoDisable.idle_time;
+}
+
+// ---- Collision events ---------------------------------------------------------
+
+int SVRigidbody::SubscribeCollision(CollisionEventHandler handler) {
+  int token = nextHandlerToken_++;
+  onCollision.push_back({token, std::move(handler)});
+  return token;
+}
+
+void SVRigidbody::UnsubscribeCollision(int token) {
+  std::erase_if(onCollision, [token](const Handler& h) { return h.token == token; });
+}
+
+void SVRigidbody::OnCollision(SVCollision& collision) {
+  // Index loop: a handler may subscribe or unsubscribe while we run.
+  for (std::size_t i = 0; i < onCollision.size(); ++i) {
+    CollisionEventHandler fn = onCollision[i].fn;
+    fn(collision);
+  }
+}
+
+// ---- Mass set-up --------------------------------------------------------------
+
+void SVRigidbody::SetMass() {
+  if (massFromAttachedMassBehaviours) {
+    std::vector<SVCollider*> C;
+    for (SVCollider* c : Colliders())
+      if (c->sceneObject().GetComponent<SVMassBehaviour>()) C.push_back(c);
+
+    if (C.size() == 1 && &C[0]->transform() == &transform()) {
+      mass.Set(C[0]->sceneObject().GetComponent<SVMassBehaviour>()->mass);
+    } else {
+      SetMassFromColliders(C);
+    }
+  } else if (mass.IsValid()) {
+    // A mass given in the scene carries no inverses of its own.
+    mass.ComputeInverse();
+  }
+  if (!mass.IsValid()) mass.SetBoxTotal(0.8888f, Vec3{1, 1, 1});
+}
+
+// Sums the collider masses in world-aligned axes about the body position,
+// then moves the body onto the centre of mass with identity rotation while
+// its children stay where they are in the world.
+void SVRigidbody::SetMassFromColliders(const std::vector<SVCollider*>& C) {
+  mass.SetZero();
+  host::Transform& t = transform();
+  Vec3 bodyPos = t.position();
+  for (SVCollider* c : C) {
+    SVMass m;
+    m.Set(c->sceneObject().GetComponent<SVMassBehaviour>()->mass);
+    // A massless collider would make the sum's centre of mass 0 / 0.
+    if (!(m.mass > 0.0f)) continue;
+    m.Rotate(c->transform().localToWorldMatrix());
+    m.Translate(c->transform().position() - bodyPos);
+    mass.Add(m);
+  }
+
+  struct Saved {
+    host::Transform* t;
+    Vec3 pos;
+    Quat rot;
+  };
+  std::vector<Saved> children;
+  children.reserve(t.children().size());
+  for (host::Transform* child : t.children()) children.push_back({child, child->position(), child->rotation()});
+
+  Vec3 g = mass.cog;
+  t.SetPositionAndRotation(bodyPos + g, Quat::identity());
+  for (const Saved& s : children) s.t->SetPositionAndRotation(s.pos, s.rot);
+
+  mass.Translate(-g);
+}
+
+// ---- Integration --------------------------------------------------------------
+
+void SVRigidbody::FixedStep() {
+  host::Transform& t = transform();
+  if (!_autoEnabled) {
+    t.SetPositionAndRotation(previousPosition, previousRotation);
+    return;
+  }
+  float h = host::Time::fixedDeltaTime();
+  Vec3& v = velocities.current.linear;
+  const Vec3& w = velocities.current.angular;
+  if (linearDamping != 0.0f) v = v * (1.0f - linearDamping);
+
+  Vec3 pos = previousPosition + v * h;
+  Quat q0 = previousRotation;
+  Quat dq = Vector3Extension::DQfromW(w, q0);
+  Quat q = q0.normalized();
+  QuaternionExtension::MultiplyAdd(q, dq, h);
+  t.SetPositionAndRotation(pos, q.normalized());
+
+  // With no samples the weight is unbounded; the average then follows the velocity.
+  float k = autoDisable.average_samples > 0 ? 1.0f / float(autoDisable.average_samples) : 1.0f;
+  velocities.average.linear = velocities.average.linear * (1.0f - k) + v * k;
+  velocities.average.angular = velocities.average.angular * (1.0f - k) + w * k;
+  velocities.average10.linear = velocities.average10.linear * 0.9f + v * 0.1f;
+  velocities.average10.angular = velocities.average10.angular * 0.9f + w * 0.1f;
+}
+
+void SVRigidbody::HandleAutoDisabling() {
+  if ((jointNodes.empty() && contactNodes.empty()) || !autoDisable.enabled || autoDisable.average_samples == 0)
+    return;
+  bool moving = velocities.average.linear.sqrMagnitude() > autoDisable.linear_average_threshold ||
+                velocities.average.angular.sqrMagnitude() > autoDisable.angular_average_threshold;
+  if (moving) {
+    autoDisable_stepsleft = autoDisable.idle_steps;
+    autoDisable_timeleft = autoDisable.idle_time;
+  } else {
+    autoDisable_stepsleft -= 1;
+    autoDisable_timeleft -= host::Time::fixedDeltaTime();
+  }
+  if (autoDisable_stepsleft <= 0 && autoDisable_timeleft <= 0.0f) SetAutoEnabled(false);
+}
+
+// ---- Hooks --------------------------------------------------------------------
+
+void SVRigidbody::BindColliders() {
+  for (SVCollider* c : Colliders()) c->SetSVRigidbody(this);
+}
+
+void SVRigidbody::OnCreate() { BindColliders(); }
+
+void SVRigidbody::OnEnable() {
+  depthInHierarchy = TransformExtension::GetDepthInHierarchy(transform());
+  if (SVEngine* world = SVEngine::Instance()) world->RegisterRigidbody(this);
+  autoDisable_stepsleft = autoDisable.idle_steps;
+  autoDisable_timeleft = autoDisable.idle_time;
+  SetAutoEnabled(true);
+}
+
+void SVRigidbody::OnDisable() {
+  if (SVEngine* world = SVEngine::Instance()) world->UnregisterRigidbody(this);
+  for (const JointNode& n : contactNodes) {
+    if (!n.body || n.body == this) continue;
+    std::erase_if(n.body->contactNodes, [this](const JointNode& o) { return o.body == this; });
+  }
+  contactNodes.clear();
+  velocities.current.Zero();
+}
+
+void SVRigidbody::OnDestroy() {
+  // Joints still naming this body would otherwise keep a dangling node in the
+  // other body's list; they stop acting until attached again.
+  std::vector<JointNode> nodes = jointNodes;
+  for (const JointNode& n : nodes)
+    if (n.joint) n.joint->Detach();
+  jointNodes.clear();
+}
+
+void SVRigidbody::OnParentChanged() {
+  if (SVEngine* world = SVEngine::Instance()) world->HierarchyHasChanged();
+}
+
+void SVRigidbody::OnChildrenChanged() {
+  if (SVEngine* world = SVEngine::Instance()) world->HierarchyHasChanged();
+  BindColliders();
+}
+
+}  // namespace SV

@@ -1,0 +1,48 @@
+#include "engine/bodies/SVTimeSettings.h"
+
+#include <cmath>
+
+#include "host/scene/ComponentType.h"
+#include "host/services/Log.h"
+
+#include <string>
+#include "host/time/Time.h"
+
+namespace SV {
+
+HOST_DEFINE_COMPONENT(SVTimeSettings, "SV.SVTimeSettings") {
+  t.Field("fixedDeltaTime", &SVTimeSettings::fixedDeltaTime);
+  t.Field("maximumAllowedTimeStep", &SVTimeSettings::maximumAllowedTimeStep);
+  t.Field("timeScale", &SVTimeSettings::timeScale);
+  t.Field("timeScaleScaler", &SVTimeSettings::timeScaleScaler);
+}
+
+// Scene values are checked once, so a bad one warns once instead of every frame.
+void SVTimeSettings::OnCreate() {
+  auto positive = [](float& v, float fallback, const char* name) {
+    if (std::isfinite(v) && v > 0.0f) return;
+    host::Log::Warning(std::string("SVTimeSettings: ") + name + " must be a positive number; using " +
+                       std::to_string(fallback));
+    v = fallback;
+  };
+  positive(fixedDeltaTime, 0.02f, "fixedDeltaTime");
+  positive(maximumAllowedTimeStep, 0.02f, "maximumAllowedTimeStep");
+  auto nonNegative = [](float& v, const char* name) {
+    if (std::isfinite(v) && v >= 0.0f) return;
+    host::Log::Warning(std::string("SVTimeSettings: ") + name + " must not be negative; using 1");
+    v = 1.0f;
+  };
+  nonNegative(timeScale, "timeScale");
+  nonNegative(timeScaleScaler, "timeScaleScaler");
+}
+
+// The host refuses invalid values (zero or negative steps, negative scales) with a warning.
+void SVTimeSettings::OnStart() { host::Time::SetFixedDeltaTime(fixedDeltaTime); }
+
+void SVTimeSettings::OnFrame() {
+  host::Time::SetFixedDeltaTime(fixedDeltaTime);
+  host::Time::SetMaximumDeltaTime(maximumAllowedTimeStep);
+  host::Time::SetTimeScale(timeScale * timeScaleScaler);
+}
+
+}  // namespace SV

@@ -1,0 +1,89 @@
+#include "engine/collision/SVCollision.h"
+
+#include "engine/bodies/SVRigidbody.h"
+#include "engine/collision/SVCollider.h"
+#include "engine/collision/SVContact.h"
+#include "engine/collision/SVSurfaceParameters.h"
+#include "engine/core/SVEngine.h"
+#include "host/scene/SceneObject.h"
+#include "host/services/Log.h"
+
+namespace SV {
+
+void SVCollision::Set(SVCollider* c0, SVCollider* c1) {
+  col0 = c0;
+  col1 = c1;
+}
+
+void SVCollision::Clear() {
+  col0 = nullptr;
+  col1 = nullptr;
+  contactGeoms.clear();
+}
+
+int SVCollision::GenerateContactGeoms_Managed() {
+  if (!col0 || !col1) return 0;
+  if (col0->CanHandleCollision(*col1)) return col0->Collide(*col1, contactGeoms);
+  if (col1->CanHandleCollision(*col0)) {
+    // From here on the record's order is the order the test used, so every
+    // normal points from col1 towards col0.
+    std::swap(col0, col1);
+    return col0->Collide(*col1, contactGeoms);
+  }
+  return 0;
+}
+
+int SVCollision::Collide(SVCollider* c0, SVCollider* c1) {
+  Set(c0, c1);
+  return GenerateContactGeoms_Managed();
+}
+
+namespace {
+// The surface new contacts start with. A world object without a surface
+// component would leave contacts with none; they get the defaults instead,
+// and the world says so once.
+SVSurfaceParameters* SurfaceFor(SVEngine& world) {
+  if (world.defaultSurfaceParameters) return world.defaultSurfaceParameters;
+  static host::InstanceId warnedWorld = 0;
+  if (warnedWorld != world.GetInstanceID()) {
+    warnedWorld = world.GetInstanceID();
+    host::Log::Warning("SVEngine has no SVSurfaceParameters on its object; contacts use the default surface");
+  }
+  return &SVSurfaceParameters::Fallback();
+}
+}  // namespace
+
+void SVCollision::SetupContact(SVEngine& world) {
+  const int n = int(contactGeoms.size());
+  if (n == 0) return;
+  SVSurfaceParameters* surface = SurfaceFor(world);
+  const float share = 1.0f / float(n);
+  for (const SVContactGeom& g : contactGeoms) {
+    SVContact* c = world.getNextContact();
+    c->body0 = col0->svRigidbody;
+    c->body1 = col1->svRigidbody;
+    c->contactGeom = g;
+    c->contactInfo.surface = surface;
+    host::Transform& t = c->transform();
+    if (g.normal != Vec3{})
+      t.SetPositionAndRotation(g.pos, host::Quat::LookRotation(g.normal));
+    else
+      t.SetPosition(g.pos);
+    c->AttachContact();
+    c->contactInfo.fdir1 = Vec3{};
+    c->oneOverNumContacts = share;
+    for (auto& handler : col0->contactSetup) handler(*col0, *c);
+    for (auto& handler : col1->contactSetup) handler(*col1, *c);
+  }
+}
+
+Vec3 SVCollision::RelativeVelocity() const {
+  Vec3 v;
+  if (col0)
+    if (SVRigidbody* b = col0->svRigidbody.get()) v += b->velocities.current.linear;
+  if (col1)
+    if (SVRigidbody* b = col1->svRigidbody.get()) v -= b->velocities.current.linear;
+  return v;
+}
+
+}  // namespace SV

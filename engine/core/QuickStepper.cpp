@@ -1,0 +1,138 @@
+// One island solve: gravity and forces, the rows of every joint and contact,
+// the iterative solve, and the velocity update. Bodies are not moved here.
+#include <cassert>
+#include <cmath>
+
+#include "engine/bodies/SVRigidbody.h"
+#include "engine/core/SVEngine.h"
+#include "host/scene/SceneObject.h"
+#include "host/time/Time.h"
+
+namespace SV {
+
+namespace {
+bool HasNaN(const Vec3& v) { return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z); }
+}  // namespace
+
+void SVEngine::QuickStepper(std::vector<SVRigidbody*>& body, std::vector<SVJoint*>& jointOri) {
+  const float h = host::Time::fixedDeltaTime();
+  const float stepsPerSecond = 1.0f / h;
+  const int nb = int(body.size());
+
+  for (int i = 0; i < nb; ++i) body[i]->tag = i;
+  p2.joint.clear();
+  EnsureLength(p2.binfo, std::size_t(nb));
+  EnsureLength(p2.jinfo, jointOri.size());
+
+  for (int i = 0; i < nb; ++i) {
+    const SVRigidbody& b = *body[i];
+    BodyInfo& bi = p2.binfo[i];
+    bi.invI = b.transform().localToWorldMatrix() * b.mass.invI * b.transform().worldToLocalMatrix();
+    bi.invMass = b.mass.invMass;
+  }
+
+  for (SVRigidbody* b : body)
+    if (!b->noGravity) b->facc += Gravity * b->mass.mass;
+
+  // Joints without rows are dropped; their slot goes to the next joint.
+  int n = 0;
+  for (SVJoint* j : jointOri) {
+    Info1& info = p2.jinfo[n];
+    info = Info1{};
+    j->getInfo1(info);
+    if (info.m > 0) {
+      p2.joint.push_back(j);
+      n += 1;
+    }
+  }
+  int m = 0;
+  for (int k = 0; k < n; ++k) {
+    p2.jinfo[k].ofs = m;
+    m += p2.jinfo[k].m;
+  }
+
+  EnsureLength(p2.J, std::size_t(m));
+  std::span<Constraint> J(p2.J.data(), std::size_t(m));
+  std::span<BodyInfo> binfo(p2.binfo.data(), std::size_t(nb));
+
+  if (m > 0) {
+    for (Constraint& r : J) r.Reset();
+    Constraint::fps = stepsPerSecond;
+
+    for (int k = 0; k < n; ++k) {
+      const Info1& info = p2.jinfo[k];
+      ConstraintRows rows = J.subspan(std::size_t(info.ofs), std::size_t(info.m));
+      p2.joint[k]->getInfo2(rows);
+      for (Constraint& r : rows) {
+        if (r.findex < 0) continue;
+        // A friction index outside the joint's own rows is a joint fault; drop the coupling.
+        assert(r.findex < info.m);
+        r.findex = r.findex < info.m ? r.findex + info.ofs : -1;
+      }
+    }
+
+    for (int k = 0; k < n; ++k) {
+      const Info1& info = p2.jinfo[k];
+      const SVRigidbody* first = p2.joint[k]->FirstBody();
+      const SVRigidbody* second = p2.joint[k]->SecondBody();
+      int b1 = first ? first->tag : -1;
+      int b2 = second ? second->tag : -1;
+      assert(b1 >= 0 && b1 < nb && body[b1] == first);
+      assert(b2 < nb && (b2 < 0 || body[b2] == second));
+      for (Constraint& r : J.subspan(std::size_t(info.ofs), std::size_t(info.m))) {
+        r.b1 = b1;
+        r.b2 = b2;
+      }
+    }
+
+    for (int i = 0; i < nb; ++i) {
+      const SVRigidbody& b = *body[i];
+      BodyInfo& bi = binfo[i];
+      bi.tmp1l = b.facc * bi.invMass + b.velocities.current.linear * stepsPerSecond;
+      bi.tmp1a = bi.invI.MultiplyVector(b.tacc) + b.velocities.current.angular * stepsPerSecond;
+    }
+
+    multiply_J(m, J, binfo);
+
+    for (Constraint& r : J) {
+      r.rhs = stepsPerSecond * r.c - r.rhs;
+      r.cfm = r.cfm * stepsPerSecond;
+      r.lambda = 0.0f;
+    }
+
+    SOR_LCP_Managed(m, J, nb, binfo, qs);
+
+    for (int i = 0; i < nb; ++i) {
+      SVRigidbody& b = *body[i];
+      const BodyInfo& bi = binfo[i];
+      // A degenerate row makes the accelerations NaN; the body then keeps its
+      // velocity from the constraints for this pass.
+      if (HasNaN(bi.cforcel) || HasNaN(bi.cforcea)) continue;
+      b.cforcel = bi.cforcel;
+      b.cforcea = bi.cforcea;
+      b.velocities.current.linear += bi.cforcel * h;
+      b.velocities.current.angular += bi.cforcea * h;
+    }
+
+    for (int k = 0; k < n; ++k) {
+      SVJoint* j = p2.joint[k];
+      if (!j->feedback) continue;
+      const Info1& info = p2.jinfo[k];
+      std::span<const Constraint> rows = J.subspan(std::size_t(info.ofs), std::size_t(info.m));
+      Multiply1_12q11(rows, j->feedback->f1, j->feedback->t1);
+      if (j->SecondBody()) Multiply1_12q12(rows, j->feedback->f2, j->feedback->t2);
+    }
+  }
+
+  for (int i = 0; i < nb; ++i) {
+    SVRigidbody& b = *body[i];
+    b.velocities.current.linear += (b.facc * h) * b.mass.invMass;
+    b.velocities.current.angular += binfo[i].invI.MultiplyVector(b.tacc * h);
+    b.facc = Vec3{};
+    b.tacc = Vec3{};
+  }
+
+  p2.joint.clear();
+}
+
+}  // namespace SV

@@ -1,0 +1,302 @@
+#include "engine/core/SVEngine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "engine/bodies/SVResetScale.h"
+#include "engine/bodies/SVRigidbody.h"
+#include "engine/collision/SVCollider.h"
+#include "engine/collision/SVCollision.h"
+#include "engine/collision/SVContact.h"
+#include "engine/collision/SVSurfaceParameters.h"
+#include "engine/math/TransformExtension.h"
+#include "host/app/ProjectSettings.h"
+#include "host/scene/ComponentType.h"
+#include "host/scene/SceneObject.h"
+#include "host/services/DebugLines.h"
+#include "host/services/Log.h"
+#include "host/services/Random.h"
+#include "host/time/Time.h"
+
+namespace SV {
+
+HOST_DEFINE_COMPONENT(SVEngine, "SV.SVEngine") {
+  t.Field("LAYER_STATIC", &SVEngine::LAYER_STATIC);
+  t.Field("LAYER_DYNAMIC", &SVEngine::LAYER_DYNAMIC);
+  t.Field("numIterations", &SVEngine::numIterations);
+  t.Field("collisionBetweenConnectedBodies", &SVEngine::collisionBetweenConnectedBodies);
+  t.Field("handleAutoDisablingOfBodies", &SVEngine::handleAutoDisablingOfBodies);
+  t.Field("drawPhysics", &SVEngine::drawPhysics);
+  t.Field("Gravity", &SVEngine::Gravity);
+  // The world's on-create runs before the other engine components of its scene.
+  t.Order(-1000);
+}
+
+SVEngine::SVEngine() = default;
+SVEngine::~SVEngine() = default;
+
+void SVEngine::SetNumIterations(int n) {
+  numIterations = n;
+  qs.num_iterations = n;
+}
+
+// ---- Hooks --------------------------------------------------------------------
+
+void SVEngine::initWorkStructs() {
+  p.body.reserve(10);
+  p.joint.reserve(10);
+  p.stack.reserve(10);
+  p2.joint.reserve(10);
+  EnsureLength(p2.jinfo, 10);
+  EnsureLength(p2.binfo, 10);
+  EnsureLength(p2.J, 10);
+  collisionTableSize = INITIALCOLLISIONTABLESIZE;
+  collisionTable.assign(std::size_t(collisionTableSize) * collisionTableSize, 0);
+}
+
+void SVEngine::CheckLayers() const {
+  if (host::LayerMask::NameToLayer("Static") != LAYER_STATIC)
+    host::Log::Warning("Layer " + std::to_string(LAYER_STATIC) + " is used by SVEngine and should be named Static");
+  if (host::LayerMask::NameToLayer("Dynamic") != LAYER_DYNAMIC)
+    host::Log::Warning("Layer " + std::to_string(LAYER_DYNAMIC) + " is used by SVEngine and should be named Dynamic");
+}
+
+void SVEngine::OnCreate() {
+  Singleton<SVEngine>::OnCreate();
+  initWorkStructs();
+  defaultSurfaceParameters = sceneObject().GetComponent<SVSurfaceParameters>();
+  qs.num_iterations = numIterations;
+  qs.w = 1.3f;
+  host::Random::InitState(0);  // the solver's row shuffle draws from it
+  CheckLayers();
+  host::Log::Info("SVEngine created on " + sceneObject().name);
+}
+
+void SVEngine::OnEnable() { host::Log::Info("SVEngine enabled on " + sceneObject().name); }
+
+void SVEngine::OnStart() {
+  ResetTransformsAndInitColliders();
+  if (!contacts) contacts.reset(host::SceneObject::Create("Contacts", &transform()));
+  reducingPoolsTime = float(host::Time::realtimeSinceStartup());
+}
+
+void SVEngine::OnFixedStep() { Step(); }
+
+void SVEngine::OnAfterFrame() { DrawContactGeoms(); }
+
+void SVEngine::OnDestroy() {
+  if (host::SceneObject* c = contacts.get()) host::SceneObject::Destroy(c);
+  contacts.reset();
+  contactsPool.clear();
+  currentContact = 0;
+}
+
+host::SceneObject* SVEngine::ContactsObject() const { return contacts.get(); }
+
+// ---- Registration -------------------------------------------------------------
+
+void SVEngine::RegisterRigidbody(SVRigidbody* rigidbody) {
+  rigidbodies.push_back(rigidbody);
+  rigidbodiesToSetMassOn.push_back(rigidbody);
+  rigidbody->inWorld = true;
+  needToSortRigidbodies = true;
+}
+
+void SVEngine::UnregisterRigidbody(SVRigidbody* rigidbody) {
+  std::erase(rigidbodies, rigidbody);
+  std::erase(rigidbodiesToSetMassOn, rigidbody);
+  rigidbody->inWorld = false;
+  needToSortRigidbodies = true;
+}
+
+void SVEngine::GrowCollisionTable(int id) {
+  // Earlier stamps are dropped: at worst a pair is handled twice in this tick.
+  collisionTableSize = std::max(id * 3 / 2, id + 1);
+  collisionTable.assign(std::size_t(collisionTableSize) * collisionTableSize, 0);
+}
+
+void SVEngine::RegisterCollider(SVCollider* collider) {
+  colliders.push_back(collider);
+  collidersToInitAfterResetScales.emplace_back(collider);
+  if (collider->colliderId < 0) {
+    int id = currentColliderId;
+    if (id >= collisionTableSize) GrowCollisionTable(id);
+    collider->colliderId = id;
+    currentColliderId += 1;
+  }
+}
+
+void SVEngine::UnregisterCollider(SVCollider* collider) { std::erase(colliders, collider); }
+
+void SVEngine::RegisterJoint(SVJoint* joint) {
+  joints.push_back(joint);
+  jointsToInitAfterResetScales.emplace_back(joint);
+}
+
+void SVEngine::UnregisterJoint(SVJoint* joint) { std::erase(joints, joint); }
+
+void SVEngine::RegisterResetScale(SVResetScale* resetScale) {
+  // Queued once: baking the same scale twice would scale the mesh twice.
+  for (const auto& r : resetScales)
+    if (r.get() == resetScale) return;
+  resetScales.emplace_back(resetScale);
+}
+
+void SVEngine::UnregisterResetScale(SVResetScale*) {}
+
+// ---- Pairs and pools ----------------------------------------------------------
+
+void SVEngine::RegisterCollision(SVCollider* col0, SVCollider* col1) {
+  int id0 = col0->colliderId, id1 = col1->colliderId;
+  // A collider that never registered with this world has no row in the table.
+  if (id0 < 0 || id1 < 0 || id0 >= collisionTableSize || id1 >= collisionTableSize) return;
+  int stamp = EngineTime + 2;
+  std::size_t a = std::size_t(id0) * collisionTableSize + id1;
+  std::size_t b = std::size_t(id1) * collisionTableSize + id0;
+  if (collisionTable[a] == stamp) return;
+
+  SVCollision* r = getNextCollision();
+  r->Set(col0, col1);
+  collisions.push_back(r);
+  if (r->GenerateContactGeoms_Managed() > 0) {
+    r->SetupContact(*this);
+    // The record may have swapped its colliders; handlers see its final order.
+    SVCollider* first = r->col0;
+    SVCollider* second = r->col1;
+    if (SVRigidbody* body = first ? first->svRigidbody.get() : nullptr; body && body->HasCollisionHandlers())
+      body->OnCollision(*r);
+    if (SVRigidbody* body = second ? second->svRigidbody.get() : nullptr; body && body->HasCollisionHandlers())
+      body->OnCollision(*r);
+  }
+  collisionTable[a] = stamp;
+  collisionTable[b] = stamp;
+}
+
+SVCollision* SVEngine::getNextCollision() {
+  if (currentCollision == int(collisionsPool.size())) collisionsPool.push_back(std::make_unique<SVCollision>());
+  SVCollision* r = collisionsPool[currentCollision].get();
+  currentCollision += 1;
+  maxNumCollisions = std::max(maxNumCollisions, currentCollision);
+  return r;
+}
+
+SVContact* SVEngine::getNextContact() {
+  if (currentContact == int(contactsPool.size())) {
+    if (!contacts) contacts.reset(host::SceneObject::Create("Contacts", &transform()));
+    char name[32];
+    std::snprintf(name, sizeof name, "Contact %03d", int(contactsPool.size()));
+    host::SceneObject* obj = host::SceneObject::Create(name, &contacts->transform());
+    contactsPool.push_back(obj->AddComponent<SVContact>());
+  }
+  SVContact* c = contactsPool[currentContact];
+  currentContact += 1;
+  maxNumContacts = std::max(maxNumContacts, currentContact);
+  return c;
+}
+
+void SVEngine::TrimPools() {
+  float now = float(host::Time::realtimeSinceStartup());
+  if (now - reducingPoolsTime <= POOL_TRIM_INTERVAL) return;
+  while (float(collisionsPool.size()) > float(maxNumCollisions) * 1.5f) collisionsPool.pop_back();
+  maxNumCollisions = 0;
+  while (float(contactsPool.size()) > float(maxNumContacts) * 1.5f) {
+    host::SceneObject::Destroy(&contactsPool.back()->sceneObject());
+    contactsPool.pop_back();
+  }
+  maxNumContacts = 0;
+  reducingPoolsTime = now;
+}
+
+// ---- The fixed-step pass ------------------------------------------------------
+
+void SVEngine::ResetTransformsAndInitColliders() {
+  // Scales are baked before colliders measure their shapes, colliders fill
+  // their mass records before bodies sum them, and joints measure their
+  // relative poses after bodies were re-centred on their centres of mass.
+  if (!resetScales.empty()) {
+    resetScratch_.swap(resetScales);
+    resetScales.clear();
+    std::erase_if(resetScratch_, [](const host::Ref<SVResetScale>& r) { return !r; });
+    for (auto& r : resetScratch_) r->depthInHierarchy = TransformExtension::GetDepthInHierarchy(r->transform());
+    std::stable_sort(resetScratch_.begin(), resetScratch_.end(),
+                     [](const host::Ref<SVResetScale>& a, const host::Ref<SVResetScale>& b) {
+                       return a->CompareTo(*b) < 0;
+                     });
+    for (auto& r : resetScratch_) r->SaveTransform();
+    for (auto& r : resetScratch_) r->ResetTheScale();
+    resetScratch_.clear();
+  }
+  if (!collidersToInitAfterResetScales.empty()) {
+    colliderScratch_.swap(collidersToInitAfterResetScales);
+    collidersToInitAfterResetScales.clear();
+    for (auto& c : colliderScratch_)
+      if (SVCollider* collider = c.get()) collider->InitAfterResetScales();
+    colliderScratch_.clear();
+  }
+  if (!rigidbodiesToSetMassOn.empty()) {
+    bodyScratch_.swap(rigidbodiesToSetMassOn);
+    rigidbodiesToSetMassOn.clear();
+    for (SVRigidbody* b : bodyScratch_) b->SetMass();
+    bodyScratch_.clear();
+  }
+  if (!jointsToInitAfterResetScales.empty()) {
+    jointScratch_.swap(jointsToInitAfterResetScales);
+    jointsToInitAfterResetScales.clear();
+    for (auto& j : jointScratch_)
+      if (SVJoint* joint = j.get()) joint->InitAfterResetScales();
+    jointScratch_.clear();
+  }
+}
+
+void SVEngine::Step() {
+  ResetTransformsAndInitColliders();
+
+  if (needToSortRigidbodies) {
+    // Depths change with re-parenting, not only on enable.
+    for (SVRigidbody* b : rigidbodies) b->depthInHierarchy = TransformExtension::GetDepthInHierarchy(b->transform());
+    std::sort(rigidbodies.begin(), rigidbodies.end(),
+              [](const SVRigidbody* a, const SVRigidbody* b) { return a->CompareTo(*b) < 0; });
+    needToSortRigidbodies = false;
+  }
+
+  for (SVRigidbody* b : rigidbodies) {
+    b->previousPosition = b->transform().position();
+    b->previousRotation = b->transform().rotation();
+  }
+
+  ProcessIslands();
+
+  for (SVCollision* r : collisions) r->Clear();
+  collisions.clear();
+  currentCollision = 0;
+
+  for (SVRigidbody* b : rigidbodies) b->contactNodes.clear();
+  currentContact = 0;
+
+  for (SVRigidbody* b : rigidbodies) b->FixedStep();
+
+  TrimPools();
+  EngineTime += 1;
+}
+
+// ---- Debug drawing ------------------------------------------------------------
+
+void SVEngine::DrawContactGeoms() const {
+  if (!drawPhysics) return;
+  const host::Color cross{1, 0.8f, 0.8f, 1};
+  const host::Color normal = host::Color::yellow();
+  const host::Color depth = host::Color::red();
+  const float size = 0.05f;
+  for (const SVCollision* r : collisions) {
+    for (const SVContactGeom& g : r->contactGeoms) {
+      host::DebugLines::DrawLine(g.pos - Vec3{size, 0, 0}, g.pos + Vec3{size, 0, 0}, cross);
+      host::DebugLines::DrawLine(g.pos - Vec3{0, size, 0}, g.pos + Vec3{0, size, 0}, cross);
+      host::DebugLines::DrawLine(g.pos - Vec3{0, 0, size}, g.pos + Vec3{0, 0, size}, cross);
+      host::DebugLines::DrawRay(g.pos, g.normal * 0.25f, normal);
+      host::DebugLines::DrawRay(g.pos, g.normal * g.depth, depth);
+    }
+  }
+}
+
+}  // namespace SV

@@ -1,0 +1,143 @@
+#pragma once
+// The physics world: one per scene, reachable as SVEngine::Instance(). It keeps
+// the registries of bodies, colliders, joints and scale resets, the pools of
+// pair records and contact joints, and the collider-pair table, and its
+// fixed-step hook drives the whole engine: pending set-up, pose capture,
+// islands and solver, contact reset, integration, pool trim, tick counter.
+#include <memory>
+#include <vector>
+
+#include "engine/core/QuickStep.h"
+#include "engine/core/Singleton.h"
+#include "host/math/Vec3.h"
+#include "host/scene/Ref.h"
+
+namespace host {
+class SceneObject;
+}
+
+namespace SV {
+
+class SVCollider;
+class SVCollision;
+class SVContact;
+class SVJoint;
+class SVResetScale;
+class SVRigidbody;
+class SVSurfaceParameters;
+
+// Work lists of the island search.
+struct ProcessIslandsStruct {
+  std::vector<SVRigidbody*> body;   // bodies of the island being built, in discovery order
+  std::vector<SVJoint*> joint;      // its joints and contacts, in discovery order
+  std::vector<SVRigidbody*> stack;  // found but not yet expanded
+};
+
+class SVEngine : public Singleton<SVEngine> {
+  HOST_COMPONENT(SVEngine)
+
+ public:
+  static constexpr int INITIALCOLLISIONTABLESIZE = 100;
+  static constexpr float POOL_TRIM_INTERVAL = 3.0f;  // seconds of host real time
+
+  // Settings
+  int LAYER_STATIC = 8;    // colliders without a body, disabled bodies
+  int LAYER_DYNAMIC = 9;   // awake bodies and their colliders
+  int numIterations = 64;  // copied into the solver on creation; see SetNumIterations
+  bool collisionBetweenConnectedBodies = false;
+  bool handleAutoDisablingOfBodies = true;
+  bool drawPhysics = false;
+  Vec3 Gravity{0.0f, -9.81f, 0.0f};
+
+  // Run-time state open for inspection
+  int EngineTime = 0;  // completed fixed-step passes
+  std::vector<SVCollider*> colliders;
+  std::vector<SVRigidbody*> rigidbodies;  // kept sorted by SVRigidbody::CompareTo
+  std::vector<SVCollision*> collisions;   // pair records handled since the last pass
+  std::vector<SVJoint*> joints;           // attached joints (not contacts)
+
+  // Internal state
+  ProcessIslandsStruct p;
+  QuickStepperStruct2 p2;
+  QuickStepParameters qs;
+  // Pending set-up. Weak handles: an entry may be destroyed before the next
+  // pass (disabling does not remove it), and then it is skipped.
+  std::vector<host::Ref<SVResetScale>> resetScales;
+  std::vector<host::Ref<SVCollider>> collidersToInitAfterResetScales;
+  std::vector<SVRigidbody*> rigidbodiesToSetMassOn;
+  std::vector<host::Ref<SVJoint>> jointsToInitAfterResetScales;
+  std::vector<SVContact*> contactsPool;
+  int currentContact = 0;
+  int maxNumContacts = 0;
+  std::vector<std::unique_ptr<SVCollision>> collisionsPool;
+  int currentCollision = 0;
+  int maxNumCollisions = 0;
+  float reducingPoolsTime = 0.0f;
+  SVSurfaceParameters* defaultSurfaceParameters = nullptr;
+
+  SVEngine();
+  ~SVEngine() override;
+
+  int NumIterations() const { return numIterations; }
+  void SetNumIterations(int n);
+
+  // Registration, from the components' enable and disable hooks.
+  void RegisterRigidbody(SVRigidbody* rigidbody);
+  void UnregisterRigidbody(SVRigidbody* rigidbody);
+  void RegisterCollider(SVCollider* collider);
+  void UnregisterCollider(SVCollider* collider);
+  void RegisterJoint(SVJoint* joint);
+  void UnregisterJoint(SVJoint* joint);
+  void RegisterResetScale(SVResetScale* resetScale);
+  void UnregisterResetScale(SVResetScale* resetScale);
+  void HierarchyHasChanged() { needToSortRigidbodies = true; }
+
+  // A collider reports an overlap with another collider: exact test, contact
+  // joints and collision events, once per pair and tick.
+  void RegisterCollision(SVCollider* col0, SVCollider* col1);
+  SVCollision* getNextCollision();
+  SVContact* getNextContact();
+
+  // Pending one-time set-up: scale resets, colliders, body masses, joints.
+  void ResetTransformsAndInitColliders();
+  // Islands and auto-disable, one solve per island.
+  void ProcessIslands();
+  void InternalHandleAutoDisabling();
+  // Solves one island: body is its bodies, jointOri its joints and contacts.
+  void QuickStepper(std::vector<SVRigidbody*>& body, std::vector<SVJoint*>& jointOri);
+  // The whole fixed-step pass.
+  void Step();
+  // Draws the contact points of this pass's pair records.
+  void DrawContactGeoms() const;
+
+  int CollisionTableSize() const { return collisionTableSize; }
+  int CollisionStamp(int id0, int id1) const { return collisionTable[std::size_t(id0) * collisionTableSize + id1]; }
+  host::SceneObject* ContactsObject() const;
+
+  void OnCreate() override;
+  void OnEnable() override;
+  void OnStart() override;
+  void OnFixedStep() override;
+  void OnAfterFrame() override;
+  void OnDestroy() override;
+
+ private:
+  host::Ref<host::SceneObject> contacts;  // parent of the pooled contacts
+  bool needToSortRigidbodies = false;
+  int currentColliderId = 0;
+  int collisionTableSize = INITIALCOLLISIONTABLESIZE;
+  std::vector<int> collisionTable;  // collisionTableSize squared stamps, row-major
+
+  // Scratch copies of the pending lists, so that set-up code may queue more.
+  std::vector<host::Ref<SVResetScale>> resetScratch_;
+  std::vector<host::Ref<SVCollider>> colliderScratch_;
+  std::vector<SVRigidbody*> bodyScratch_;
+  std::vector<host::Ref<SVJoint>> jointScratch_;
+
+  void initWorkStructs();
+  void CheckLayers() const;
+  void TrimPools();
+  void GrowCollisionTable(int id);
+};
+
+}  // namespace SV

@@ -1,0 +1,501 @@
+#include "host/app/Application.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/app/Backend.h"
+#include "host/app/HostTypes.h"
+#include "host/headless/HeadlessBackend.h"
+#include "host/physics/PhysicsWorld.h"
+#include "host/scene/ComponentType.h"
+#include "host/scene/Lifecycle.h"
+#include "host/scene/SceneFile.h"
+#include "host/services/Log.h"
+#include "host/time/Scheduler.h"
+
+namespace host {
+
+namespace {
+
+Application* current = nullptr;
+
+// Hooks of this application see it as the current one while they run.
+class CurrentScope {
+ public:
+  explicit CurrentScope(Application* app) : saved_(current) { current = app; }
+  ~CurrentScope() { current = saved_; }
+
+ private:
+  Application* saved_;
+};
+
+// Room for rounding when summing frame times against fixed steps.
+constexpr double kStepSlack = 1e-9;
+// Bounds on work that hooks keep adding (starts that enable more components,
+// destruction hooks that destroy more objects).
+constexpr int kMaxRounds = 1000;
+
+std::string SceneNameOfFile(const std::string& path) {
+  std::string name = path.substr(path.find_last_of("/\\") + 1);
+  for (std::string_view ext : {".scene.json", ".json"}) {
+    if (name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0) {
+      name.resize(name.size() - ext.size());
+      break;
+    }
+  }
+  return name;
+}
+
+}  // namespace
+
+Application::Application(ApplicationOptions options) : options_(std::move(options)) {
+  previous_ = current;
+  current = this;
+  RegisterHostTypes();
+  if (options_.clock) {
+    clock_ = options_.clock;
+  } else {
+    ownClock_ = std::make_unique<SystemClock>();
+    clock_ = ownClock_.get();
+  }
+  if (options_.backend) {
+    backend_ = options_.backend;
+  } else {
+    ownBackend_ = std::make_unique<HeadlessBackend>();
+    backend_ = ownBackend_.get();
+  }
+
+  std::vector<std::string> errors;
+  if (!ProjectSettings::Load(options_.assetsDir + "/project.json", project_, errors)) {
+    for (const auto& e : errors) Log::Error(e);
+    Log::Warning("Using the built-in project settings");
+  }
+  time_.fixedDeltaTime = project_.fixedDeltaTime;
+  time_.maximumDeltaTime = project_.maximumDeltaTime;
+  time_.timeScale = project_.timeScale;
+  startClock_ = lastFrameClock_ = clock_->Now();
+
+  auto kept = std::make_unique<Scene>("DontDestroyOnLoad", -1);
+  kept->app_ = this;
+  kept->live_ = true;
+  scenes_.push_back(std::move(kept));
+}
+
+Application::~Application() {
+  {
+    CurrentScope scope(this);
+    UnloadScenes(true);
+    if (!previous_) Scheduler::Instance().Reset();
+  }
+  if (current == this) current = previous_;
+}
+
+Application& Application::Current() { return *current; }
+bool Application::HasCurrent() { return current != nullptr; }
+
+// --- Frame loop ---
+
+void Application::RunFrame() {
+  if (inFrame_) {
+    Log::Error("RunFrame: a frame is already running");
+    return;
+  }
+  CurrentScope scope(this);
+  inFrame_ = true;
+
+  ++time_.frameCount;
+  double now = clock_->Now();
+  double real = std::max(0.0, now - lastFrameClock_);
+  lastFrameClock_ = now;
+  time_.unscaledDeltaTime = float(real);
+  time_.unscaledTime += real;
+  // The cap applies to game time: it bounds how many fixed steps one frame runs.
+  double scaled = std::min(real * double(time_.timeScale), double(time_.maximumDeltaTime));
+  time_.deltaTime = float(scaled);
+  time_.time += scaled;
+
+  Scheduler::Instance().BeginFrame();
+  backend_->BeginFrame(*this);
+  RunFixedSteps();
+  RunPendingStarts();
+  Dispatch(Hook::Frame);
+  Scheduler::Instance().FramePass();
+  Dispatch(Hook::AfterFrame);
+  backend_->Render(*this);
+  backend_->BeginGui(*this);
+  Dispatch(Hook::Gui);
+  backend_->EndGui(*this);
+  Scheduler::Instance().EndOfFramePass();
+  ProcessDestruction();
+  if (pendingLoad_) SwitchScenesNow();
+
+  inFrame_ = false;
+  backend_->EndFrame(*this);
+  if (backend_->ShouldQuit()) quitRequested_ = true;
+}
+
+void Application::Run(int frames) {
+  for (int n = 0; !quitRequested_ && (frames < 0 || n < frames); ++n) RunFrame();
+}
+
+void Application::RunFixedSteps() {
+  while (time_.fixedTime + double(time_.fixedDeltaTime) <= time_.time + kStepSlack) {
+    time_.fixedTime += double(time_.fixedDeltaTime);
+    time_.inFixedStep = true;
+    RunPendingStarts();
+    Dispatch(Hook::FixedStep);
+    Scheduler::Instance().FixedStepPass();
+    // Index loop: a hook may add a scene.
+    for (std::size_t i = 0; i < scenes_.size(); ++i)
+      if (scenes_[i]->live_ && scenes_[i]->physics_) scenes_[i]->physics_->Step(time_.fixedDeltaTime);
+    time_.inFixedStep = false;
+  }
+}
+
+void Application::RunPendingStarts() {
+  for (int round = 0; startsPending_ && round < kMaxRounds; ++round) {
+    startsPending_ = false;
+    Dispatch(Hook::Start);
+  }
+}
+
+void Application::Dispatch(Hook hook, bool flag) {
+  if (dispatchDirty_) RebuildDispatchList();
+  // Hooks may enable, add or destroy components: walk a copy. Nothing is
+  // freed before the end of the frame, so the pointers stay valid.
+  std::vector<Component*> nested;
+  std::vector<Component*>& list = dispatchDepth_ == 0 ? snapshot_ : nested;
+  list.clear();
+  for (const Entry& e : dispatch_) list.push_back(e.component);
+  ++dispatchDepth_;
+  for (Component* c : list) {
+    if (!c->enabledCalled_ || c->destroying_) continue;
+    // Per-frame hooks wait for OnStart, which runs before the next fixed step or frame.
+    if (!c->started_ && hook != Hook::Start && hook != Hook::Focus) continue;
+    switch (hook) {
+      case Hook::Start:
+        if (!c->started_) {
+          c->started_ = true;
+          c->OnStart();
+        }
+        break;
+      case Hook::FixedStep: c->OnFixedStep(); break;
+      case Hook::Frame: c->OnFrame(); break;
+      case Hook::AfterFrame: c->OnAfterFrame(); break;
+      case Hook::Gui: c->OnGui(); break;
+      case Hook::Focus: c->OnFocusChanged(flag); break;
+    }
+  }
+  --dispatchDepth_;
+}
+
+void Application::RebuildDispatchList() {
+  scratch_.clear();
+  for (auto& s : scenes_)
+    if (s->live_)
+      for (SceneObject* root : s->roots_) Lifecycle::CollectComponents(*root, scratch_);
+  dispatch_.clear();
+  for (Component* c : scratch_)
+    if (c->enabledCalled_) dispatch_.push_back({c->Type().executionOrder, c});
+  std::stable_sort(dispatch_.begin(), dispatch_.end(),
+                   [](const Entry& a, const Entry& b) { return a.order < b.order; });
+  dispatchDirty_ = false;
+}
+
+void Application::NotifyFocusChanged(bool focused) {
+  CurrentScope scope(this);
+  Dispatch(Hook::Focus, focused);
+}
+
+// --- Destruction ---
+
+void Application::RequestDestroy(Object* target, float delay) {
+  if (!target || target->destroying_) return;
+  if (delay > 0.0f && std::isfinite(delay)) {
+    delayedDestroys_.push_back({Ref<Object>(target), time_.time + double(delay)});
+    return;
+  }
+  if (auto* o = dynamic_cast<SceneObject*>(target)) {
+    Lifecycle::MarkDestroying(*o);
+    o->queued_ = true;
+  } else if (dynamic_cast<Component*>(target)) {
+    target->destroying_ = true;
+  } else {
+    Log::Warning("Destroy: only scene objects and components can be destroyed");
+    return;
+  }
+  destroyQueue_.push_back(target);
+}
+
+void Application::ProcessDestruction() {
+  for (std::size_t i = 0; i < delayedDestroys_.size();) {
+    Object* target = delayedDestroys_[i].target.get();
+    bool due = delayedDestroys_[i].due <= time_.time;
+    if (!target || due) {
+      delayedDestroys_[i] = std::move(delayedDestroys_.back());
+      delayedDestroys_.pop_back();
+      if (target) RequestDestroy(target, 0.0f);
+    } else {
+      ++i;
+    }
+  }
+  if (destroyQueue_.empty()) return;
+
+  for (int round = 0; !destroyQueue_.empty() && round < kMaxRounds; ++round) {
+    // Teardown hooks may destroy more, or add objects and components under a
+    // dying object: repeat until the doomed set is quiet.
+    std::vector<Object*> doomed;
+    std::size_t hooked = 0;
+    for (int pass = 0; pass < kMaxRounds; ++pass) {
+      doomed.insert(doomed.end(), destroyQueue_.begin(), destroyQueue_.end());
+      destroyQueue_.clear();
+      for (; hooked < doomed.size(); ++hooked) {
+        if (auto* o = dynamic_cast<SceneObject*>(doomed[hooked])) {
+          Lifecycle::TearDown(*o);
+        } else {
+          Lifecycle::TearDown(*static_cast<Component*>(doomed[hooked]));
+        }
+      }
+      bool again = false;
+      for (Object* d : doomed)
+        if (auto* o = dynamic_cast<SceneObject*>(d); o && Lifecycle::NeedsTearDown(*o)) {
+          Lifecycle::TearDown(*o);
+          again = true;
+        }
+      if (!again && destroyQueue_.empty()) break;
+    }
+
+    // Mark everything that goes, then unlink and free.
+    std::vector<SceneObject*> tree;
+    for (Object* d : doomed)
+      if (auto* o = dynamic_cast<SceneObject*>(d)) {
+        tree.clear();
+        Lifecycle::CollectTree(*o, tree);
+        for (SceneObject* t : tree) t->dead_ = true;
+      }
+    std::vector<Ref<SceneObject>> lostChildren;
+    std::vector<Scene*> scenes;
+    for (Object* d : doomed) {
+      if (auto* c = dynamic_cast<Component*>(d)) {
+        SceneObject* owner = c->owner_;
+        if (owner->dead_) continue;  // goes with its object
+        Scheduler::Instance().OwnerDestroyed(*c);
+        if (c->held_) std::erase(owner->scene_->held_, c);
+        std::erase_if(owner->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+        continue;
+      }
+      auto* o = static_cast<SceneObject*>(d);
+      Transform* parent = o->transform_.parent_;
+      if (parent && parent->owner_.dead_) continue;  // goes with its parent
+      tree.clear();
+      Lifecycle::CollectTree(*o, tree);
+      for (SceneObject* t : tree)
+        for (auto& c : t->components_) {
+          Scheduler::Instance().OwnerDestroyed(*c);
+          if (c->held_) std::erase(t->scene_->held_, c.get());
+        }
+      if (parent) {
+        std::erase(parent->children_, &o->transform_);
+        lostChildren.push_back(&parent->owner_);
+      } else {
+        std::erase(o->scene_->roots_, o);
+      }
+      if (std::find(scenes.begin(), scenes.end(), o->scene_) == scenes.end()) scenes.push_back(o->scene_);
+    }
+    for (Scene* s : scenes) {
+      std::erase_if(s->objects_, [](const std::unique_ptr<SceneObject>& p) { return p->dead_; });
+      Lifecycle::Changed(*s);
+    }
+    dispatchDirty_ = true;
+    for (auto& parent : lostChildren)
+      if (parent && !parent->destroying_)
+        for (auto& c : parent->components_)
+          if (Lifecycle::Listening(*c)) c->OnChildrenChanged();
+  }
+}
+
+// --- Scenes ---
+
+void Application::KeepAlive(SceneObject& o) {
+  if (o.destroying_) return;
+  if (o.transform_.parent_) {
+    Log::Warning("DontDestroyOnLoad only works for root objects; \"" + o.name + "\" has a parent");
+    return;
+  }
+  Scene& kept = keptAliveScene();
+  Scene* from = o.scene_;
+  if (from == &kept) return;
+  std::erase(from->roots_, &o);
+  Lifecycle::MoveToScene(o, kept);
+  kept.roots_.push_back(&o);
+  if (!from->live_) {
+    // From a scene still being built: its components start here.
+    std::vector<Component*> list;
+    Lifecycle::CollectComponents(o, list);
+    Lifecycle::CreateInLoadOrder(list);
+  }
+}
+
+bool Application::LoadScene(std::string_view name) {
+  int index = project_.SceneBuildIndex(name);
+  if (index < 0 && builders_.find(name) == builders_.end()) {
+    Log::Error("LoadScene: no scene named \"" + std::string(name) + "\" in the build list of " +
+               options_.assetsDir + "/project.json");
+    return false;
+  }
+  pendingLoad_ = std::make_unique<PendingLoad>(PendingLoad{std::string(name), index, nullptr});
+  return busy() ? true : SwitchScenesNow();
+}
+
+bool Application::LoadScene(int buildIndex) {
+  if (buildIndex < 0 || buildIndex >= int(project_.scenes().size())) {
+    Log::Error("LoadScene: build index " + std::to_string(buildIndex) + " is outside the build list (" +
+               std::to_string(project_.scenes().size()) + " scenes)");
+    return false;
+  }
+  return LoadScene(project_.scenes()[buildIndex]);
+}
+
+Scene* Application::LoadSceneFile(const std::string& path, std::string* error) {
+  std::string why;
+  std::unique_ptr<Scene> scene = ReadSceneFile(path, SceneNameOfFile(path), -1, why);
+  if (!scene) {
+    Log::Error("LoadSceneFile: " + why);
+    if (error) *error = why;
+    return nullptr;
+  }
+  scene->path = path;
+  return LoadScene(std::move(scene));
+}
+
+Scene* Application::LoadScene(std::unique_ptr<Scene> dormant) {
+  if (!dormant) {
+    Log::Error("LoadScene: no scene given");
+    return nullptr;
+  }
+  Scene* result = dormant.get();
+  std::string name = result->name();
+  pendingLoad_ = std::make_unique<PendingLoad>(PendingLoad{std::move(name), result->buildIndex(), std::move(dormant)});
+  if (!busy()) SwitchScenesNow();
+  return result;
+}
+
+void Application::AddSceneBuilder(std::string name, std::function<void(Scene&)> build) {
+  builders_[std::move(name)] = std::move(build);
+}
+
+std::unique_ptr<Scene> Application::BuildScene(const std::string& name, int buildIndex, std::string& error) {
+  if (auto it = builders_.find(name); it != builders_.end()) {
+    auto scene = std::make_unique<Scene>(name, buildIndex);
+    it->second(*scene);
+    return scene;
+  }
+  std::string path = options_.assetsDir + "/" + ProjectSettings::SceneFile(name);
+  auto scene = ReadSceneFile(path, name, buildIndex, error);
+  if (scene) scene->path = path;
+  return scene;
+}
+
+bool Application::SwitchScenesNow() {
+  CurrentScope scope(this);
+  std::unique_ptr<PendingLoad> load = std::move(pendingLoad_);
+  if (!load) return false;
+  std::unique_ptr<Scene> scene = std::move(load->scene);
+  if (!scene) {
+    std::string error;
+    scene = BuildScene(load->name, load->buildIndex, error);
+    if (!scene) {
+      Log::Error("Cannot load scene \"" + load->name + "\": " + error);
+      return false;
+    }
+  }
+  UnloadScenes(false);
+  ActivateScene(std::move(scene));
+  return true;
+}
+
+void Application::UnloadScenes(bool includingKeptAlive) {
+  std::size_t first = includingKeptAlive ? 0 : 1;
+  if (scenes_.size() <= first) return;
+  ++activating_;  // hooks that load scenes wait until this is over
+  // OnDisable then OnDestroy for every object; hooks may add more, so repeat
+  // until nothing created is left.
+  for (int round = 0; round < kMaxRounds; ++round) {
+    bool any = false;
+    for (std::size_t i = first; i < scenes_.size(); ++i) {
+      std::vector<SceneObject*> roots = scenes_[i]->roots_;
+      for (SceneObject* root : roots)
+        if (Lifecycle::NeedsTearDown(*root)) {
+          Lifecycle::TearDown(*root);
+          any = true;
+        }
+    }
+    if (!any) break;
+  }
+  ProcessDestruction();
+  for (std::size_t i = first; i < scenes_.size(); ++i) {
+    Scene& s = *scenes_[i];
+    for (auto& o : s.objects_)
+      for (auto& c : o->components_) Scheduler::Instance().OwnerDestroyed(*c);
+    s.live_ = false;
+  }
+  std::vector<std::unique_ptr<Scene>> gone;
+  for (std::size_t i = first; i < scenes_.size(); ++i) gone.push_back(std::move(scenes_[i]));
+  scenes_.resize(first);
+  if (!includingKeptAlive) active_ = nullptr;
+  dispatchDirty_ = true;
+  gone.clear();
+  if (includingKeptAlive) active_ = nullptr;
+  --activating_;
+}
+
+Scene& Application::CreateScene(std::string name) {
+  auto scene = std::make_unique<Scene>(std::move(name), -1);
+  scene->app_ = this;
+  scene->live_ = true;
+  active_ = scene.get();
+  scenes_.push_back(std::move(scene));
+  return *active_;
+}
+
+Scene& Application::ActivateScene(std::unique_ptr<Scene> dormant) {
+  if (!dormant) {
+    Log::Error("ActivateScene: no scene given");
+    return activeScene();
+  }
+  CurrentScope scope(this);
+  Scene& s = *dormant;
+  s.app_ = this;
+  s.live_ = true;
+  active_ = &s;
+  scenes_.push_back(std::move(dormant));
+  dispatchDirty_ = true;
+
+  ++activating_;
+  std::vector<Component*> list;
+  for (SceneObject* root : std::vector<SceneObject*>(s.roots_)) Lifecycle::CollectComponents(*root, list);
+  Lifecycle::CreateInLoadOrder(list);
+  --activating_;
+  if (pendingLoad_ && !busy()) SwitchScenesNow();
+  return s;
+}
+
+Scene& Application::activeScene() {
+  if (!active_) return CreateScene("Untitled");
+  return *active_;
+}
+
+void Application::SetActiveScene(Scene& scene) {
+  if (&scene == scenes_[0].get()) {
+    Log::Error("SetActiveScene: the kept-alive scene cannot be the active scene");
+    return;
+  }
+  for (auto& s : scenes_)
+    if (s.get() == &scene) {
+      active_ = &scene;
+      return;
+    }
+  Log::Error("SetActiveScene: scene \"" + scene.name() + "\" is not loaded");
+}
+
+}  // namespace host

@@ -1,0 +1,35 @@
+#pragma once
+// Scene-file kinds for meshes and materials held by components.
+//
+// A mesh field is null, the name of a library mesh ("Cube", or one registered
+// with MeshLibrary), or the mesh written inline (MeshJson). A material is null
+// or {"name": ..., "color": [r, g, b, a], "shading": "Lit" | "Unlit"}.
+// Clones share the same mesh and material objects, as clones of a shown
+// object do; a clone that wants its own asks for it (MeshDisplay).
+#include <memory>
+
+#include "host/media/Material.h"
+#include "host/media/Mesh.h"
+#include "host/scene/FieldInfo.h"
+
+namespace host {
+
+template <>
+struct FieldTraits<std::shared_ptr<Mesh>> {
+  static const ValueType& Type();
+  static bool Read(const Json& j, std::shared_ptr<Mesh>& v, const FieldContext&, FieldError& e);
+  static Json Write(const std::shared_ptr<Mesh>& v, const FieldContext&);
+  static void Copy(const std::shared_ptr<Mesh>& from, std::shared_ptr<Mesh>& to, const FieldContext&) { to = from; }
+};
+
+template <>
+struct FieldTraits<std::shared_ptr<Material>> {
+  static const ValueType& Type();
+  static bool Read(const Json& j, std::shared_ptr<Material>& v, const FieldContext&, FieldError& e);
+  static Json Write(const std::shared_ptr<Material>& v, const FieldContext&);
+  static void Copy(const std::shared_ptr<Material>& from, std::shared_ptr<Material>& to, const FieldContext&) {
+    to = from;
+  }
+};
+
+}  // namespace host

@@ -1,0 +1,195 @@
+#pragma once
+// The Bullet side of a PhysicsWorld. Internal to host/physics: nothing outside
+// this folder includes it, so only host/physics needs Bullet's headers.
+//
+// Bullet objects:
+//   - a trigger volume is a collision object of its own without contact
+//     response (attached to a body or not);
+//   - a solid volume without a body is a static collision object;
+//   - a body is a rigid body whose compound shape holds its solid volumes.
+// Each Bullet object carries the index of its entry (user index) and its kind
+// (user index 2); the broadphase filter and the reports read them.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "host/physics/BulletIncludes.h"
+#include "host/physics/HostBody.h"
+#include "host/physics/HostCollision.h"
+#include "host/physics/PhysicsWorld.h"
+#include "host/physics/Volume.h"
+
+namespace host {
+
+inline btVector3 ToBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vec3 FromBt(const btVector3& v) { return Vec3{v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quat FromBt(const btQuaternion& q) { return Quat{q.x(), q.y(), q.z(), q.w()}; }
+
+// User index 2 of the Bullet objects.
+enum BulletObjectKind : int { kTriggerObject = 1, kStaticObject = 2, kBodyObject = 3 };
+
+struct PhysicsWorld::Impl {
+  struct VolumeEntry {
+    Volume* volume = nullptr;  // null while the slot is free
+    std::uint32_t gen = 0;     // bumped whenever the slot is freed
+    int body = -1;             // body slot, -1 for a static volume
+    bool trigger = false;      // trigger flag as built
+    bool solidChild = false;   // part of its body's compound shape
+    bool attachDirty = false;  // find the body again at the next sync
+    int layer = 0;             // layer as built
+    int childIndex = -1;       // index in the body's compound shape
+    std::unique_ptr<btCollisionObject> object;  // trigger and static volumes
+    std::unique_ptr<btCollisionShape> shape;
+    ShapeDims dims;            // world size as built
+    Vec3 center;               // centre setting as synced
+    Mat4 matrix;               // object's local-to-world at the last sync
+    Vec3 absScale{1, 1, 1};
+    Vec3 worldPos;             // pose of the shape at the last sync
+    Quat worldRot;
+    Vec3 aabbMin, aabbMax;     // exact world box at the last sync
+    Vec3 relPos;               // solid children: pose in the body's frame
+    Quat relRot;
+  };
+
+  // Motion state of kinematic bodies: Bullet reads their pose from it every
+  // step and derives their velocity from the change.
+  struct KinematicMotion : btMotionState {
+    btTransform pose = btTransform::getIdentity();
+    void getWorldTransform(btTransform& t) const override { t = pose; }
+    void setWorldTransform(const btTransform&) override {}
+  };
+
+  struct BodyEntry {
+    HostBody* body = nullptr;
+    std::unique_ptr<btRigidBody> rb;
+    std::unique_ptr<btCompoundShape> compound;
+    KinematicMotion motion;
+    std::vector<int> solids;    // volume slots, in compound order
+    std::vector<int> triggers;  // trigger volume slots attached to it
+    bool dirty = true;        // rebuild the Bullet body at the next flush
+    bool inWorld = false;
+    bool shapeless = false;   // no solid volume: kept out of every pair
+    bool kinematic = false;   // settings as built
+    bool gravity = true;
+    float mass = 1.0f;
+    int layer = 0;
+    btTransform comFrame = btTransform::getIdentity();  // centre-of-mass frame in the object frame
+    Mat4 matrix;              // object's local-to-world at the last sync or write-back
+    btTransform lastWritten = btTransform::getIdentity();
+    Vec3 stepVelocity;        // linear velocity at the start of the current step
+    bool forcesApplied = false;
+  };
+
+  // Drops the narrowphase of trigger pairs: they are reported from their boxes.
+  struct Dispatcher : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+      if (a->getUserIndex2() == kTriggerObject && b->getUserIndex2() == kTriggerObject) return false;
+      if (!a->isActive() && !b->isActive()) return false;
+      return true;
+    }
+  };
+
+  // Decides which Bullet objects may ever pair (checked when a pair is found).
+  struct Filter : btOverlapFilterCallback {
+    Impl* impl = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+  };
+
+  // A pair of volumes found in one step; a < b by slot.
+  struct Pair {
+    std::uint32_t a, genA, b, genB;
+    bool collision;                         // solid pair (else overlap)
+    const btPersistentManifold* manifold;   // solid pairs: where the contacts are
+    bool operator<(const Pair& o) const {
+      if (a != o.a) return a < o.a;
+      if (b != o.b) return b < o.b;
+      if (genA != o.genA) return genA < o.genA;
+      if (genB != o.genB) return genB < o.genB;
+      return collision < o.collision;
+    }
+    bool SameAs(const Pair& o) const {
+      return a == o.a && b == o.b && genA == o.genA && genB == o.genB && collision == o.collision;
+    }
+  };
+
+  enum class EventType : std::uint8_t { OverlapBegin, OverlapStay, OverlapEnd, CollisionBegin };
+  struct Event {
+    EventType type;
+    Pair pair;
+    int firstContact = 0;  // CollisionBegin: contacts seen from volume a
+    int contactCount = 0;
+    Vec3 impulse;          // seen from volume a
+    Vec3 velocityA;        // linear velocities of the two sides at the start of the step
+    Vec3 velocityB;
+  };
+
+  explicit Impl(PhysicsWorld& owner);
+  ~Impl();
+
+  // --- registration
+  int NewVolumeSlot();
+  int NewBodySlot();
+  HostBody* FindBody(const Volume& v, const HostBody* excluding) const;
+  void BuildVolume(int slot);    // Bullet side of a volume from its current state
+  void ClearVolume(int slot);    // removes its Bullet side (or its part of a compound)
+  void Attach(int slot, const HostBody* excluding = nullptr);
+  void RebuildBody(int slot);
+  void RemoveBodyFromWorld(BodyEntry& e);
+  void MarkBodyDirty(int body) { if (body >= 0) bodies[body].dirty = true; }
+  void FlushBodies();
+
+  // --- step
+  void SyncVolumes();
+  void SyncBodies(float dt);
+  void WriteBack();
+  void GatherPairs();
+  void Classify();
+  void Deliver();
+
+  // --- helpers
+  static void ShapePose(const Mat4& m, const Vec3& center, const Quat& rot, Vec3& pos);
+  std::unique_ptr<btCollisionShape> MakeShape(const ShapeDims& d) const;
+  void UpdateWorldBox(VolumeEntry& e);
+  bool VolumeLive(std::uint32_t slot, std::uint32_t gen) const;
+  int ChildVolume(const BodyEntry& b, int childIndex, const btVector3& point) const;
+  int VolumeOfObject(const btCollisionObject* o, int childIndex, const btVector3& point) const;
+  void AddPair(int va, int vb, bool collision, const btPersistentManifold* m);
+  int FilterGroup(int layer) const { return int(1u << (layer & 31)); }
+  int FilterMask(int layer) const { return int(overlapMask[layer & 31]); }
+  void FillCollision(const Event& ev, bool fromA, HostCollision& out);
+  template <class Fn>
+  void Tell(std::uint32_t slot, std::uint32_t gen, std::uint32_t otherSlot, std::uint32_t otherGen, Fn&& fn);
+  bool RayVolume(int slot, const btTransform& pose, const Vec3& origin, const Vec3& dir, float maxT, float& t,
+                 Vec3& normal) const;
+
+  PhysicsWorld& owner;
+  std::uint32_t overlapMask[32];
+
+  btDefaultCollisionConfiguration config;
+  Dispatcher dispatcher;
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world;
+  Filter filter;
+  btSphereShape placeholder;  // shape of a body without solid volumes
+
+  std::vector<VolumeEntry> volumes;
+  std::vector<int> freeVolumes;
+  std::vector<BodyEntry> bodies;
+  std::vector<int> freeBodies;
+  int liveVolumes = 0;
+  int liveBodies = 0;
+  int dynamicBodies = 0;  // in the Bullet world and not kinematic
+  bool anyBodyDirty = false;
+
+  // Reused from step to step.
+  std::vector<Pair> current, previous;
+  std::vector<Event> events;
+  std::vector<HostContactPoint> contacts;
+  HostCollision collision;
+  std::vector<RaycastHit> rayScratch;
+};
+
+}  // namespace host

@@ -1,0 +1,231 @@
+// Overlap and collision reports of one host physics step: the pairs of this
+// step are gathered, sorted and merged with those of the previous step, then
+// told to the components of both objects.
+#include <algorithm>
+
+#include "host/physics/BulletWorld.h"
+#include "host/scene/SceneObject.h"
+
+namespace host {
+
+namespace {
+// Solid volumes this close count as touching (Bullet keeps contact points a
+// little beyond the surfaces).
+constexpr float kContactOffset = 0.01f;
+}  // namespace
+
+int PhysicsWorld::Impl::ChildVolume(const BodyEntry& b, int childIndex, const btVector3& point) const {
+  const size_t n = b.solids.size();
+  if (n == 0) return -1;
+  if (n == 1) return b.solids[0];
+  if (childIndex >= 0 && size_t(childIndex) < n) return b.solids[size_t(childIndex)];
+  // No child index from Bullet: the part whose box lies nearest the point.
+  Vec3 p = FromBt(point);
+  int best = b.solids[0];
+  float bestD = Mathf::Infinity;
+  for (int s : b.solids) {
+    const VolumeEntry& e = volumes[size_t(s)];
+    Vec3 c = Vec3::Max(e.aabbMin, Vec3::Min(e.aabbMax, p));
+    float d = (c - p).sqrMagnitude();
+    if (d < bestD) {
+      bestD = d;
+      best = s;
+    }
+  }
+  return best;
+}
+
+int PhysicsWorld::Impl::VolumeOfObject(const btCollisionObject* o, int childIndex, const btVector3& point) const {
+  if (o->getUserIndex2() == kBodyObject) return ChildVolume(bodies[size_t(o->getUserIndex())], childIndex, point);
+  return o->getUserIndex();
+}
+
+void PhysicsWorld::Impl::AddPair(int va, int vb, bool isCollision, const btPersistentManifold* m) {
+  if (va == vb || va < 0 || vb < 0) return;
+  if (va > vb) std::swap(va, vb);
+  current.push_back({std::uint32_t(va), volumes[size_t(va)].gen, std::uint32_t(vb), volumes[size_t(vb)].gen,
+                     isCollision, m});
+}
+
+void PhysicsWorld::Impl::GatherPairs() {
+  current.clear();
+  // Trigger against trigger: the broadphase pairs whose exact boxes overlap.
+  btBroadphasePairArray& pairs = world.getPairCache()->getOverlappingPairArray();
+  for (int i = 0; i < pairs.size(); ++i) {
+    const btBroadphasePair& p = pairs[i];
+    auto* a = static_cast<const btCollisionObject*>(p.m_pProxy0->m_clientObject);
+    auto* b = static_cast<const btCollisionObject*>(p.m_pProxy1->m_clientObject);
+    if (a->getUserIndex2() != kTriggerObject || b->getUserIndex2() != kTriggerObject) continue;
+    const VolumeEntry& ea = volumes[size_t(a->getUserIndex())];
+    const VolumeEntry& eb = volumes[size_t(b->getUserIndex())];
+    if (ea.aabbMin.x <= eb.aabbMax.x && ea.aabbMax.x >= eb.aabbMin.x && ea.aabbMin.y <= eb.aabbMax.y &&
+        ea.aabbMax.y >= eb.aabbMin.y && ea.aabbMin.z <= eb.aabbMax.z && ea.aabbMax.z >= eb.aabbMin.z)
+      AddPair(a->getUserIndex(), b->getUserIndex(), false, nullptr);
+  }
+  // Pairs with a solid volume: the contact points of the narrowphase.
+  const int n = dispatcher.getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    const int points = m->getNumContacts();
+    if (points == 0) continue;
+    const btCollisionObject* a = m->getBody0();
+    const btCollisionObject* b = m->getBody1();
+    bool overlap = a->getUserIndex2() == kTriggerObject || b->getUserIndex2() == kTriggerObject;
+    for (int j = 0; j < points; ++j) {
+      const btManifoldPoint& pt = m->getContactPoint(j);
+      float d = pt.getDistance();
+      if (overlap ? d >= 0.0f : d > kContactOffset) continue;
+      int va = VolumeOfObject(a, pt.m_index0, pt.getPositionWorldOnA());
+      int vb = VolumeOfObject(b, pt.m_index1, pt.getPositionWorldOnB());
+      AddPair(va, vb, !overlap, m);
+    }
+  }
+  std::sort(current.begin(), current.end());
+  current.erase(std::unique(current.begin(), current.end(), [](const Pair& x, const Pair& y) { return x.SameAs(y); }),
+                current.end());
+}
+
+void PhysicsWorld::Impl::Classify() {
+  events.clear();
+  contacts.clear();
+  auto velocityOf = [&](std::uint32_t slot) {
+    int b = volumes[slot].body;
+    return b >= 0 && bodies[size_t(b)].rb && !bodies[size_t(b)].kinematic ? bodies[size_t(b)].stepVelocity : Vec3{};
+  };
+  auto begin = [&](const Pair& p) {
+    Event ev{p.collision ? EventType::CollisionBegin : EventType::OverlapBegin, p, 0, 0, Vec3{}, Vec3{}, Vec3{}};
+    if (p.collision) {
+      // Contact points of this volume pair, seen from volume a. The manifold
+      // normal points from its second object towards its first.
+      ev.firstContact = int(contacts.size());
+      const btPersistentManifold* m = p.manifold;
+      for (int j = 0; j < m->getNumContacts(); ++j) {
+        const btManifoldPoint& pt = m->getContactPoint(j);
+        if (pt.getDistance() > kContactOffset) continue;
+        int v0 = VolumeOfObject(m->getBody0(), pt.m_index0, pt.getPositionWorldOnA());
+        int v1 = VolumeOfObject(m->getBody1(), pt.m_index1, pt.getPositionWorldOnB());
+        float sign;
+        if (std::uint32_t(v0) == p.a && std::uint32_t(v1) == p.b) {
+          sign = 1.0f;
+        } else if (std::uint32_t(v1) == p.a && std::uint32_t(v0) == p.b) {
+          sign = -1.0f;
+        } else {
+          continue;
+        }
+        HostContactPoint c;
+        c.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+        c.normal = FromBt(pt.m_normalWorldOnB) * sign;
+        c.separation = pt.getDistance();
+        contacts.push_back(c);
+        ev.impulse += c.normal * pt.getAppliedImpulse();
+      }
+      ev.contactCount = int(contacts.size()) - ev.firstContact;
+      ev.velocityA = velocityOf(p.a);
+      ev.velocityB = velocityOf(p.b);
+    }
+    events.push_back(ev);
+  };
+  size_t i = 0, j = 0;
+  while (i < previous.size() || j < current.size()) {
+    if (j == current.size() || (i < previous.size() && previous[i] < current[j])) {
+      const Pair& p = previous[i++];
+      if (!p.collision && VolumeLive(p.a, p.genA) && VolumeLive(p.b, p.genB))
+        events.push_back({EventType::OverlapEnd, p, 0, 0, Vec3{}, Vec3{}, Vec3{}});
+    } else if (i == previous.size() || current[j] < previous[i]) {
+      begin(current[j++]);
+    } else {
+      const Pair& p = current[j];
+      if (!p.collision) events.push_back({EventType::OverlapStay, p, 0, 0, Vec3{}, Vec3{}, Vec3{}});
+      ++i;
+      ++j;
+    }
+  }
+}
+
+template <class Fn>
+void PhysicsWorld::Impl::Tell(std::uint32_t slot, std::uint32_t gen, std::uint32_t otherSlot, std::uint32_t otherGen,
+                              Fn&& fn) {
+  auto live = [&] { return VolumeLive(slot, gen) && VolumeLive(otherSlot, otherGen); };
+  if (!live()) return;
+  // Each call may disable or destroy anything: everything is checked again
+  // before the next one, and components are looked up by index.
+  auto tellObject = [&](SceneObject* o) {
+    for (size_t k = 0; k < o->components().size(); ++k) {
+      if (!live()) return;
+      Component* c = o->components()[k].get();
+      if (!c || c->IsDestroying() || !c->isActiveAndEnabled()) continue;
+      fn(*c, *volumes[otherSlot].volume);
+    }
+  };
+  SceneObject* own = &volumes[slot].volume->sceneObject();
+  tellObject(own);
+  if (!live()) return;
+  int b = volumes[slot].body;
+  if (b >= 0 && bodies[size_t(b)].body) {
+    SceneObject* bodyObject = &bodies[size_t(b)].body->sceneObject();
+    if (bodyObject != own) tellObject(bodyObject);
+  }
+}
+
+void PhysicsWorld::Impl::FillCollision(const Event& ev, bool fromA, HostCollision& out) {
+  std::uint32_t self = fromA ? ev.pair.a : ev.pair.b;
+  std::uint32_t other = fromA ? ev.pair.b : ev.pair.a;
+  const VolumeEntry& se = volumes[self];
+  const VolumeEntry& oe = volumes[other];
+  out.thisVolume = se.volume;
+  out.volume = oe.volume;
+  out.sceneObject = &oe.volume->sceneObject();
+  out.thisBody = se.body >= 0 ? bodies[size_t(se.body)].body : nullptr;
+  out.body = oe.body >= 0 ? bodies[size_t(oe.body)].body : nullptr;
+  float sign = fromA ? 1.0f : -1.0f;
+  out.relativeVelocity = (ev.velocityA - ev.velocityB) * sign;
+  out.impulse = ev.impulse * sign;
+  out.contacts.clear();
+  for (int k = 0; k < ev.contactCount; ++k) {
+    HostContactPoint c = contacts[size_t(ev.firstContact + k)];
+    c.normal = c.normal * sign;
+    c.thisVolume = se.volume;
+    c.otherVolume = oe.volume;
+    out.contacts.push_back(c);
+  }
+}
+
+void PhysicsWorld::Impl::Deliver() {
+  for (const Event& ev : events) {
+    const Pair& p = ev.pair;
+    switch (ev.type) {
+      case EventType::OverlapBegin: {
+        auto fn = [](Component& c, Volume& other) { c.OnOverlapBegin(other); };
+        Tell(p.a, p.genA, p.b, p.genB, fn);
+        Tell(p.b, p.genB, p.a, p.genA, fn);
+        break;
+      }
+      case EventType::OverlapStay: {
+        auto fn = [](Component& c, Volume& other) { c.OnOverlapStay(other); };
+        Tell(p.a, p.genA, p.b, p.genB, fn);
+        Tell(p.b, p.genB, p.a, p.genA, fn);
+        break;
+      }
+      case EventType::OverlapEnd: {
+        auto fn = [](Component& c, Volume& other) { c.OnOverlapEnd(other); };
+        Tell(p.a, p.genA, p.b, p.genB, fn);
+        Tell(p.b, p.genB, p.a, p.genA, fn);
+        break;
+      }
+      case EventType::CollisionBegin: {
+        auto fn = [this](Component& c, Volume&) { c.OnHostCollision(collision); };
+        if (VolumeLive(p.a, p.genA) && VolumeLive(p.b, p.genB)) {
+          FillCollision(ev, true, collision);
+          Tell(p.a, p.genA, p.b, p.genB, fn);
+        }
+        if (VolumeLive(p.a, p.genA) && VolumeLive(p.b, p.genB)) {
+          FillCollision(ev, false, collision);
+          Tell(p.b, p.genB, p.a, p.genA, fn);
+        }
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace host

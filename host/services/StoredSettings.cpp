@@ -1,0 +1,374 @@
+#include "host/services/StoredSettings.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <vector>
+
+#include "host/services/Log.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFormat = "solvane.settings";
+constexpr int kVersion = 1;
+constexpr int kMaxNesting = 32;
+
+bool ValidUtf8(std::string_view s) {
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  while (i < n) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    int len;
+    std::uint32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+      cp = c & 0x1Fu;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      cp = c & 0x0Fu;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      cp = c & 0x07u;
+    } else {
+      return false;
+    }
+    if (i + len > n) return false;
+    for (int k = 1; k < len; ++k) {
+      unsigned char cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0u) != 0x80u) return false;
+      cp = (cp << 6) | (cc & 0x3Fu);
+    }
+    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return false;  // overlong, too big
+    if (cp >= 0xD800 && cp <= 0xDFFF) return false;                                                 // surrogate
+    i += len;
+  }
+  return true;
+}
+
+// Deepest bracket nesting outside strings; bounds the parser's work on hostile input.
+int NestingDepth(const std::string& text) {
+  int depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (char ch : text) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (ch == '\\') escaped = true;
+      else if (ch == '"') inString = false;
+      continue;
+    }
+    if (ch == '"') inString = true;
+    else if (ch == '{' || ch == '[') deepest = std::max(deepest, ++depth);
+    else if (ch == '}' || ch == ']') --depth;
+  }
+  return deepest;
+}
+
+std::string Timestamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+  return buf;
+}
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+bool WriteAll(int fd, const std::string& data) {
+  const char* p = data.data();
+  std::size_t left = data.size();
+  while (left > 0) {
+    ssize_t w = ::write(fd, p, left);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += w;
+    left -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+// Temporary file in the target's folder, flushed to disk, renamed over the
+// target, then the folder flushed so the rename itself is durable.
+bool WriteAtomically(const fs::path& target, const std::string& data, std::string& error) {
+  std::error_code ec;
+  fs::path folder = target.parent_path();
+  if (!folder.empty()) {
+    fs::create_directories(folder, ec);
+    if (ec) {
+      error = "cannot create folder " + folder.string() + ": " + ec.message();
+      return false;
+    }
+  }
+  fs::path tmp = folder / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()));
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    error = "cannot create " + tmp.string() + ": " + ErrnoText(errno);
+    return false;
+  }
+  bool ok = WriteAll(fd, data);
+  int err = errno;
+  if (ok && ::fsync(fd) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    error = "cannot write " + tmp.string() + ": " + ErrnoText(err);
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+    error = "cannot replace " + target.string() + ": " + ErrnoText(errno);
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);  // best effort: some file systems refuse it on folders
+    ::close(dfd);
+  }
+  return true;
+}
+
+std::string Serialise(const std::map<std::string, int, std::less<>>& values) {
+  nlohmann::ordered_json ints = nlohmann::ordered_json::object();
+  for (const auto& [k, v] : values) ints[k] = v;
+  nlohmann::ordered_json doc;
+  doc["format"] = kFormat;
+  doc["version"] = kVersion;
+  doc["ints"] = std::move(ints);
+  // Keys were checked to be UTF-8 on the way in; replace keeps dump from throwing regardless.
+  return doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+bool SafeFolderName(std::string_view id) {
+  if (id.empty() || id.size() > 128 || id == "." || id == "..") return false;
+  for (char c : id) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+              c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore() = default;
+
+SettingsStore::SettingsStore(fs::path file) : file_(std::move(file)) { Load(); }
+
+void SettingsStore::Load() {
+  std::error_code ec;
+  fs::file_status st = fs::symlink_status(file_, ec);
+  if (ec || !fs::exists(st)) return;  // first run: no file yet
+  if (!fs::is_regular_file(fs::status(file_, ec))) {
+    SetAside("it is not a regular file");
+    return;
+  }
+  auto size = fs::file_size(file_, ec);
+  if (ec) {
+    SetAside("its size cannot be read (" + ec.message() + ")");
+    return;
+  }
+  if (size > MaxFileBytes) {
+    SetAside("it is larger than " + std::to_string(MaxFileBytes) + " bytes");
+    return;
+  }
+  std::ifstream in(file_, std::ios::binary);
+  if (!in) {
+    SetAside("it cannot be opened (" + ErrnoText(errno) + ")");
+    return;
+  }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    SetAside("it cannot be read");
+    return;
+  }
+  if (NestingDepth(text) > kMaxNesting) {
+    SetAside("it is not a settings document (nested too deeply)");
+    return;
+  }
+  nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded()) {
+    SetAside("it is not valid JSON");
+    return;
+  }
+  if (!doc.is_object() || !doc.contains("ints") || !doc["ints"].is_object()) {
+    SetAside("it has no \"ints\" table");
+    return;
+  }
+  if (doc.contains("version") && !(doc["version"].is_number_integer() && doc["version"].get<long long>() == kVersion)) {
+    SetAside("it has an unknown version");
+    return;
+  }
+  std::vector<std::string> rejected;
+  for (const auto& [key, v] : doc["ints"].items()) {
+    bool fits = false;
+    long long n = 0;
+    if (v.is_number_unsigned()) {
+      auto u = v.get<unsigned long long>();
+      fits = u <= static_cast<unsigned long long>(INT_MAX);
+      n = fits ? static_cast<long long>(u) : 0;
+    } else if (v.is_number_integer()) {
+      n = v.get<long long>();
+      fits = n >= INT_MIN && n <= INT_MAX;
+    }
+    if (!fits || key.empty() || !ValidUtf8(key)) {
+      rejected.push_back(key);
+      continue;
+    }
+    values_[key] = static_cast<int>(n);
+  }
+  if (!rejected.empty()) {
+    // Keep the original bytes, then store what could be salvaged.
+    std::string list;
+    for (std::size_t i = 0; i < rejected.size() && i < 5; ++i) list += (i ? ", \"" : "\"") + rejected[i] + "\"";
+    if (rejected.size() > 5) list += ", ...";
+    auto salvaged = std::move(values_);
+    SetAside(std::to_string(rejected.size()) + " entries are not integers (" + list + ")");
+    values_ = std::move(salvaged);
+    if (!values_.empty()) Persist();
+  }
+}
+
+void SettingsStore::SetAside(const std::string& reason) {
+  values_.clear();
+  std::string base = file_.filename().string() + ".corrupt-" + Timestamp();
+  fs::path target = file_.parent_path() / base;
+  std::error_code ec;
+  for (int n = 2; fs::exists(fs::symlink_status(target, ec)) && n < 1000; ++n)
+    target = file_.parent_path() / (base + "-" + std::to_string(n));
+  if (!fs::exists(fs::symlink_status(target, ec))) {
+    fs::rename(file_, target, ec);
+    if (!ec) {
+      setAside_ = target;
+      Log::Warning("StoredSettings: " + file_.string() + " was not used because " + reason + "; moved it to " +
+                   target.string() + " and started from defaults");
+      return;
+    }
+  }
+  writeBlocked_ = true;
+  Log::Error("StoredSettings: " + file_.string() + " was not used because " + reason +
+             ", and it could not be moved aside (" + (ec ? ec.message() : std::string("no free name")) +
+             "); it is left untouched and changes are kept in memory only");
+}
+
+void SettingsStore::Persist() {
+  if (file_.empty()) return;
+  if (writeBlocked_) {
+    lastSaveOk_ = false;
+    return;
+  }
+  std::string error;
+  bool ok = WriteAtomically(file_, Serialise(values_), error);
+  if (!ok && lastSaveOk_) Log::Warning("StoredSettings: could not save, " + error + "; changes are kept in memory");
+  if (ok && !lastSaveOk_) Log::Info("StoredSettings: saved " + file_.string() + " again");
+  lastSaveOk_ = ok;
+}
+
+int SettingsStore::GetInt(std::string_view key, int defaultValue) const {
+  auto it = values_.find(key);
+  return it == values_.end() ? defaultValue : it->second;
+}
+
+void SettingsStore::SetInt(std::string_view key, int value) {
+  if (key.empty() || !ValidUtf8(key)) {
+    Log::Warning("StoredSettings: refused a key that is empty or not valid UTF-8");
+    return;
+  }
+  auto it = values_.find(key);
+  if (it != values_.end() && it->second == value && lastSaveOk_) return;  // nothing new to write
+  if (it != values_.end()) it->second = value;
+  else values_.emplace(std::string(key), value);
+  Persist();
+}
+
+bool SettingsStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+void SettingsStore::DeleteKey(std::string_view key) {
+  auto it = values_.find(key);
+  if (it == values_.end()) return;
+  values_.erase(it);
+  Persist();
+}
+
+void SettingsStore::DeleteAll() {
+  values_.clear();
+  Persist();
+}
+
+bool SettingsStore::Save() {
+  if (file_.empty()) return true;
+  Persist();
+  return lastSaveOk_;
+}
+
+fs::path SettingsStore::DefaultPath(std::string_view applicationId) {
+  std::string id = SafeFolderName(applicationId) ? std::string(applicationId) : std::string("solvane");
+  fs::path base;
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  // Relative XDG paths are to be ignored.
+  if (xdg && *xdg && fs::path(xdg).is_absolute()) base = xdg;
+  else if (home && *home && fs::path(home).is_absolute()) base = fs::path(home) / ".local" / "share";
+  else return {};
+  return base / id / "settings.json";
+}
+
+namespace {
+std::unique_ptr<SettingsStore>& Current() {
+  static std::unique_ptr<SettingsStore> store;
+  return store;
+}
+}  // namespace
+
+SettingsStore& StoredSettings::store() {
+  auto& s = Current();
+  if (!s) s = std::make_unique<SettingsStore>();
+  return *s;
+}
+
+int StoredSettings::GetInt(std::string_view key, int defaultValue) { return store().GetInt(key, defaultValue); }
+void StoredSettings::SetInt(std::string_view key, int value) { store().SetInt(key, value); }
+bool StoredSettings::HasKey(std::string_view key) { return store().HasKey(key); }
+void StoredSettings::DeleteKey(std::string_view key) { store().DeleteKey(key); }
+void StoredSettings::DeleteAll() { store().DeleteAll(); }
+bool StoredSettings::Save() { return store().Save(); }
+
+void StoredSettings::OpenForApplication(std::string_view applicationId) {
+  fs::path p = SettingsStore::DefaultPath(applicationId);
+  if (p.empty()) {
+    Log::Warning("StoredSettings: no home folder is known; settings are kept in memory only");
+    OpenInMemory();
+    return;
+  }
+  Open(std::move(p));
+}
+
+void StoredSettings::Open(fs::path file) { Current() = std::make_unique<SettingsStore>(std::move(file)); }
+
+void StoredSettings::OpenInMemory() { Current() = std::make_unique<SettingsStore>(); }
+
+}  // namespace host

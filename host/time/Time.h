@@ -1,0 +1,54 @@
+#pragma once
+// Game and real time of the running application, read through static
+// functions as scripts expect:
+//
+//   transform().Translate(velocity * Time::deltaTime());
+//
+// Inside a fixed step deltaTime() is the fixed step length and time() the
+// fixed-step time. Without a current application the defaults are reported.
+namespace host {
+
+// Time bookkeeping of one application; the frame loop writes it.
+struct TimeState {
+  float fixedDeltaTime = 0.02f;       // length of one fixed step, seconds of game time
+  float maximumDeltaTime = 0.3333333f;  // most game time one frame may advance
+  float timeScale = 1.0f;             // game time per real time
+  float deltaTime = 0.0f;             // game time of the current frame
+  float unscaledDeltaTime = 0.0f;     // real time of the current frame
+  double time = 0.0;                  // game time at the start of the current frame
+  double unscaledTime = 0.0;          // real time at the start of the current frame
+  double fixedTime = 0.0;             // game time of the latest fixed step
+  int frameCount = 0;                 // frames started so far
+  bool inFixedStep = false;           // a fixed step is running
+};
+
+class Time {
+ public:
+  static float deltaTime();
+  static float unscaledDeltaTime();
+  static float time();
+  static double timeAsDouble();
+  static float unscaledTime();
+  static float fixedTime();
+  static float realtimeSinceStartup();
+  static double realtimeSinceStartupAsDouble();
+  static int frameCount();
+  static bool inFixedTimeStep();
+
+  // Settings. Invalid values (not a number, zero or negative step lengths,
+  // negative time scales) are refused with a warning; the time scale is
+  // capped at 100 and the fixed step is at least 0.0001 s.
+  static float fixedDeltaTime();
+  static void SetFixedDeltaTime(float seconds);
+  static float maximumDeltaTime();
+  static void SetMaximumDeltaTime(float seconds);
+  static float timeScale();
+  static void SetTimeScale(float scale);
+
+  // The same checks on a TimeState of one's own (project settings use them).
+  static bool ApplyFixedDeltaTime(TimeState& state, float seconds);
+  static bool ApplyMaximumDeltaTime(TimeState& state, float seconds);
+  static bool ApplyTimeScale(TimeState& state, float scale);
+};
+
+}  // namespace host

@@ -1,0 +1,54 @@
+#include "host/ui/UiDraw.h"
+
+#include <cmath>
+
+namespace host {
+
+void UiDrawList::AddQuad(const Rect& r, const Color& c, std::shared_ptr<const Texture> texture, const Rect& uv,
+                         const void* source) {
+  if (!(r.width > 0.0f) || !(r.height > 0.0f)) return;
+  UiDrawItem item;
+  item.kind = UiDrawItem::Kind::Triangles;
+  item.source = source;
+  item.texture = std::move(texture);
+  // Screen y runs down, texture v runs up: the top edge gets the upper v.
+  UiVertex tl{{r.x, r.y}, {uv.x, uv.y + uv.height}, c};
+  UiVertex tr{{r.x + r.width, r.y}, {uv.x + uv.width, uv.y + uv.height}, c};
+  UiVertex br{{r.x + r.width, r.y + r.height}, {uv.x + uv.width, uv.y}, c};
+  UiVertex bl{{r.x, r.y + r.height}, {uv.x, uv.y}, c};
+  item.vertices = {tl, tr, br, tl, br, bl};
+  items.push_back(std::move(item));
+}
+
+void UiDrawList::AddText(const Rect& r, std::string text, float fontSize, const Color& c, TextAnchor alignment,
+                         bool wrap, const void* source) {
+  if (text.empty()) return;
+  UiDrawItem item;
+  item.kind = UiDrawItem::Kind::Text;
+  item.source = source;
+  item.text = std::move(text);
+  item.rect = r;
+  item.fontSize = fontSize;
+  item.color = c;
+  item.alignment = alignment;
+  item.wrap = wrap;
+  items.push_back(std::move(item));
+}
+
+std::vector<const UiDrawItem*> UiDrawList::From(const void* source) const {
+  std::vector<const UiDrawItem*> out;
+  for (const UiDrawItem& i : items)
+    if (i.source == source) out.push_back(&i);
+  return out;
+}
+
+float CoveredArea(const std::vector<UiVertex>& t) {
+  float area = 0.0f;
+  for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
+    Vec2 a = t[i].position, b = t[i + 1].position, c = t[i + 2].position;
+    area += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
+  }
+  return area;
+}
+
+}  // namespace host

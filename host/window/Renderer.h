@@ -1,0 +1,71 @@
+#pragma once
+// Draws the loaded scenes with OpenGL 3.3: every enabled camera in depth
+// order, mesh displays with their materials (one per sub-mesh), lit by the
+// main directional light with soft shadows, a sky gradient, distance haze, a
+// ground grid, line displays and the frame's debug lines.
+//
+// Needs a current GL 3.3 core context (the window backend makes one).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/math/Color.h"
+#include "host/math/Mat4.h"
+#include "host/media/Mesh.h"
+#include "host/media/Texture.h"
+
+namespace host {
+
+class Application;
+
+struct RenderSettings {
+  bool sky = true;          // gradient behind cameras that clear to their colour
+  bool shadows = true;      // from the main light, when it casts them
+  bool haze = true;         // distant surfaces fade towards the horizon colour
+  bool grid = true;         // lines on a horizontal plane, every gridCell and every 10 cells
+  float gridHeight = 0.0f;
+  float gridCell = 1.0f;
+  float gridExtent = 150.0f;  // fades out at this distance from the camera
+  bool debugLines = true;
+  float hazeDistance = 250.0f;  // distance at which haze reaches about two thirds
+};
+
+struct RenderStats {
+  int cameras = 0;
+  int meshes = 0;
+  int triangles = 0;
+  int lines = 0;
+};
+
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Compiles the shaders and makes the shadow map; false with a reason.
+  bool Init(std::string& error);
+
+  RenderSettings settings;
+
+  // A mesh drawn this frame only, lit like a mesh display, tinted by color.
+  void DrawMesh(std::shared_ptr<const Mesh> mesh, const Mat4& localToWorld, const Color& color, bool lit = true);
+
+  // Every enabled camera's view into the bound framebuffer (width x height pixels).
+  void Render(Application& app, int width, int height);
+
+  // GL texture name of a texture, uploaded again when its pixels changed.
+  unsigned TextureId(const std::shared_ptr<const Texture>& texture);
+
+  // Forgets this frame's extra meshes and the GPU copies of freed meshes and textures.
+  void EndFrame();
+
+  const RenderStats& stats() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace host

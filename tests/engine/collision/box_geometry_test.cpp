@@ -1,0 +1,230 @@
+// Box-box separating-axis test and its contact helpers, on plain poses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/collision/SVBoxCollider.h"
+
+namespace SV {
+namespace {
+
+using host::Approx;
+using host::Quat;
+
+const Vec3 kUnit{1, 1, 1};
+
+struct BoxBoxResult {
+  int n = 0;
+  Vec3 normal;
+  float depth = 0;
+  int code = 0;
+  ContactGeomList list;
+};
+
+BoxBoxResult Collide(const Vec3& p1, const Quat& q1, const Vec3& s1, const Vec3& p2, const Quat& q2, const Vec3& s2) {
+  BoxBoxResult r;
+  r.n = SVBoxCollider::dBoxBox(p1, Mat4::Rotate(q1), s1, p2, Mat4::Rotate(q2), s2, r.normal, r.depth, r.code,
+                               r.list);
+  return r;
+}
+
+TEST(BoxBoxAxes, FaceOverlapAlongXPicksBox1FaceAndTieKeepsIt) {
+  auto r = Collide({0, 0, 0}, Quat::identity(), kUnit, {0.9f, 0, 0}, Quat::identity(), kUnit);
+  EXPECT_EQ(r.code, 1);  // code 4 ties and must not replace it
+  EXPECT_TRUE(Approx(r.normal, {1, 0, 0}));
+  EXPECT_NEAR(r.depth, 0.1f, 1e-4f);
+  ASSERT_EQ(r.n, 4);
+  for (auto& g : r.list) {
+    EXPECT_NEAR(g.depth, 0.1f, 1e-4f);
+    EXPECT_NEAR(g.pos.x, 0.4f, 1e-4f);  // on box2's touching face
+    EXPECT_NEAR(std::fabs(g.pos.y), 0.5f, 1e-4f);
+    EXPECT_NEAR(std::fabs(g.pos.z), 0.5f, 1e-4f);
+  }
+}
+
+TEST(BoxBoxAxes, SeparatedAlongXGivesNothing) {
+  auto r = Collide({0, 0, 0}, Quat::identity(), kUnit, {1.1f, 0, 0}, Quat::identity(), kUnit);
+  EXPECT_EQ(r.n, 0);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.list.empty());
+  EXPECT_EQ(r.normal, Vec3{});
+}
+
+TEST(BoxBoxAxes, NormalAlwaysPointsFromBox1ToBox2) {
+  struct Case {
+    Vec3 offset;
+    Vec3 normal;
+    int code;
+  };
+  const Case cases[] = {
+      {{-0.9f, 0, 0}, {-1, 0, 0}, 1}, {{0, 0.95f, 0}, {0, 1, 0}, 2}, {{0, -0.95f, 0}, {0, -1, 0}, 2},
+      {{0, 0, 0.8f}, {0, 0, 1}, 3},   {{0, 0, -0.8f}, {0, 0, -1}, 3},
+  };
+  for (const auto& c : cases) {
+    auto r = Collide({0, 0, 0}, Quat::identity(), kUnit, c.offset, Quat::identity(), kUnit);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_TRUE(Approx(r.normal, c.normal)) << c.code;
+    EXPECT_EQ(r.n, 4);
+  }
+}
+
+TEST(BoxBoxAxes, FaceOfSecondBoxWinsWhenItIsShallower) {
+  // A small tilted box1 pokes a corner into the bottom face of a large tilted
+  // box2: box2's face is the axis of least penetration.
+  Quat q2 = Quat::AngleAxis(30.0f, {0, 0, 1});
+  auto r = Collide({0, 0, 0}, Quat::AngleAxis(45.0f, {0, 0, 1}), {0.2f, 0.2f, 0.2f}, {0, 1.05f, 0}, q2, {2, 2, 2});
+  ASSERT_GT(r.n, 0);
+  EXPECT_GE(r.code, 4);
+  EXPECT_LE(r.code, 6);
+  EXPECT_GT(Vec3::Dot(r.normal, {0, 1, 0}), 0.5f);  // still from box1 towards box2
+  for (auto& g : r.list) EXPECT_GE(g.depth, 0.0f);
+}
+
+TEST(BoxBoxAxes, CrossedEdgesPickAnEdgeAxis) {
+  // Box1 turned 45 degrees about z (an edge along z on top), box2 turned 45
+  // degrees about x (an edge along x at its bottom), centres stacked so the
+  // two edges cross and sink 0.05 into each other.
+  const float half = 0.70710678f;  // half-diagonal of a unit square
+  const float gap = 2 * half - 0.05f;
+  auto r = Collide({0, 0, 0}, Quat::AngleAxis(45.0f, {0, 0, 1}), kUnit, {0, gap, 0},
+               Quat::AngleAxis(45.0f, {1, 0, 0}), kUnit);
+  ASSERT_EQ(r.n, 1);
+  EXPECT_GE(r.code, 7);
+  EXPECT_TRUE(Approx(r.normal, {0, 1, 0}, 1e-4f));
+  EXPECT_NEAR(r.depth, 0.05f, 1e-4f);
+  EXPECT_TRUE(Approx(r.list[0].pos, {0, half - 0.025f, 0}, 1e-4f));
+  EXPECT_NEAR(r.list[0].depth, 0.05f, 1e-4f);
+}
+
+TEST(BoxBoxAxes, ParallelBoxesNeverPickAnEdgeAxis) {
+  // Offsets on several axes at once: the face axis of least penetration wins
+  // and the contacts are a face patch.
+  const Vec3 offsets[] = {{0.9f, 0.3f, 0.2f}, {0.2f, -0.85f, 0.4f}, {-0.3f, 0.1f, 0.95f}};
+  for (const auto& o : offsets) {
+    auto r = Collide({0, 0, 0}, Quat::identity(), kUnit, o, Quat::identity(), kUnit);
+    EXPECT_GE(r.code, 1);
+    EXPECT_LE(r.code, 6);
+    EXPECT_GT(r.n, 0);
+  }
+}
+
+TEST(BoxBoxContacts, RestingBoxGivesFourCornersAtTheRightDepth) {
+  // A box on a wide slab, both turned the same way, sunk 0.01.
+  Quat q = Quat::AngleAxis(20.0f, {0, 1, 0});
+  auto r = Collide({0, -0.5f, 0}, q, {10, 1, 10}, {0.3f, 0.49f, -0.2f}, q, kUnit);
+  ASSERT_EQ(r.n, 4);
+  EXPECT_EQ(r.code, 2);
+  for (auto& g : r.list) {
+    EXPECT_NEAR(g.depth, 0.01f, 1e-4f);
+    EXPECT_NEAR(g.pos.y, -0.01f, 1e-4f);
+  }
+}
+
+TEST(BoxBoxContacts, TiltedIncidentFaceGetsDepthPerPoint) {
+  // Box2 tilted 10 degrees about z, resting on box1 with its low edge sunk:
+  // the contacts on the low side are deeper than those on the high side, and
+  // none of them lies above the reference face.
+  Quat q2 = Quat::AngleAxis(10.0f, {0, 0, 1});
+  // lowest corner of the tilted box relative to its centre
+  float low = 0.5f * std::cos(10.0f * 0.017453292f) + 0.5f * std::sin(10.0f * 0.017453292f);
+  auto r = Collide({0, -0.5f, 0}, Quat::identity(), {10, 1, 10}, {0, low - 0.02f, 0}, q2, kUnit);
+  ASSERT_EQ(r.code, 2);
+  ASSERT_EQ(r.n, 2);  // only the low edge is below the top face
+  for (auto& g : r.list) {
+    EXPECT_NEAR(g.depth, 0.02f, 1e-4f);
+    EXPECT_NEAR(g.pos.y, -0.02f, 1e-4f);
+  }
+}
+
+TEST(BoxBoxContacts, LargeClippedPatchIsCulledToTheMaximum) {
+  // A cube turned 45 degrees about y on a cube of the same size: the clipped
+  // patch is an octagon, culled to the most spread-out points.
+  auto r = Collide({0, 0, 0}, Quat::identity(), kUnit, {0, 0.98f, 0}, Quat::AngleAxis(45.0f, {0, 1, 0}), kUnit);
+  EXPECT_EQ(r.n, SVBoxCollider::MAX_BOX_CONTACTS);
+  for (auto& g : r.list) {
+    EXPECT_NEAR(g.depth, 0.02f, 1e-4f);
+    EXPECT_LE(std::fabs(g.pos.x), 0.5f + 1e-4f);
+    EXPECT_LE(std::fabs(g.pos.z), 0.5f + 1e-4f);
+  }
+  // spread: the points are not all on one side
+  Vec3 mean;
+  for (auto& g : r.list) mean += g.pos;
+  mean /= float(r.n);
+  EXPECT_NEAR(mean.x, 0.0f, 0.15f);
+  EXPECT_NEAR(mean.z, 0.0f, 0.15f);
+}
+
+TEST(BoxBoxContacts, AppendsWithoutTouchingEarlierPoints) {
+  ContactGeomList list(2);
+  list[0].depth = 7;
+  Vec3 n;
+  float depth;
+  int code;
+  int added = SVBoxCollider::dBoxBox({0, 0, 0}, Mat4::identity(), kUnit, {0.9f, 0, 0}, Mat4::identity(), kUnit, n,
+                                     depth, code, list);
+  EXPECT_EQ(added, 4);
+  EXPECT_EQ(list.size(), 6u);
+  EXPECT_EQ(list[0].depth, 7);
+}
+
+TEST(LineClosestApproach, CrossingAndParallelLines) {
+  float a, b;
+  SVBoxCollider::dLineClosestApproach({0, 0, 0}, {1, 0, 0}, {2, 1, -3}, {0, 0, 1}, a, b);
+  EXPECT_NEAR(a, 2.0f, 1e-6f);
+  EXPECT_NEAR(b, 3.0f, 1e-6f);
+  SVBoxCollider::dLineClosestApproach({0, 0, 0}, {1, 0, 0}, {5, 1, 0}, {1, 0, 0}, a, b);
+  EXPECT_EQ(a, 0.0f);
+  EXPECT_EQ(b, 0.0f);
+}
+
+TEST(IntersectRectQuad, InsideCoveringAndCrossing) {
+  Vec2 out[8];
+  const Vec2 inside[4] = {{0.2f, 0.2f}, {-0.2f, 0.2f}, {-0.2f, -0.2f}, {0.2f, -0.2f}};
+  ASSERT_EQ(SVBoxCollider::intersectRectQuad({1, 1}, inside, out), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], inside[i]);
+
+  const Vec2 cover[4] = {{3, 3}, {-3, 3}, {-3, -3}, {3, -3}};
+  int n = SVBoxCollider::intersectRectQuad({1, 0.5f}, cover, out);
+  ASSERT_EQ(n, 4);
+  for (int i = 0; i < n; ++i) {
+    EXPECT_FLOAT_EQ(std::fabs(out[i].x), 1.0f);
+    EXPECT_FLOAT_EQ(std::fabs(out[i].y), 0.5f);
+  }
+
+  // A square turned 45 degrees whose corners poke out of every side: an octagon.
+  const Vec2 diamond[4] = {{1.3f, 0}, {0, 1.3f}, {-1.3f, 0}, {0, -1.3f}};
+  n = SVBoxCollider::intersectRectQuad({1, 1}, diamond, out);
+  EXPECT_EQ(n, 8);
+  for (int i = 0; i < n; ++i) {
+    EXPECT_LE(std::fabs(out[i].x), 1.0f + 1e-6f);
+    EXPECT_LE(std::fabs(out[i].y), 1.0f + 1e-6f);
+    EXPECT_NEAR(std::fabs(out[i].x) + std::fabs(out[i].y), 1.3f, 1e-5f);
+  }
+
+  const Vec2 outside[4] = {{5, 5}, {4, 5}, {4, 4}, {5, 4}};
+  EXPECT_EQ(SVBoxCollider::intersectRectQuad({1, 1}, outside, out), 0);
+}
+
+TEST(CullPoints, PicksOppositeCornerAndSpreadsPicks) {
+  const Vec2 square[4] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+  int iret[4];
+  SVBoxCollider::cullPoints(4, square, 2, 0, iret);
+  EXPECT_EQ(iret[0], 0);
+  EXPECT_EQ(iret[1], 2);
+
+  // Eight points on a circle, four picks from point 3: every other point.
+  Vec2 ring[8];
+  for (int i = 0; i < 8; ++i) ring[i] = {std::cos(i * 0.78539816f), std::sin(i * 0.78539816f)};
+  SVBoxCollider::cullPoints(8, ring, 4, 3, iret);
+  EXPECT_EQ(iret[0], 3);
+  EXPECT_EQ(iret[1], 5);
+  EXPECT_EQ(iret[2], 7);
+  EXPECT_EQ(iret[3], 1);
+
+  SVBoxCollider::cullPoints(0, ring, 3, 2, iret);
+  EXPECT_EQ(iret[1], 2);
+  EXPECT_EQ(iret[2], 2);
+}
+
+}  // namespace
+}  // namespace SV

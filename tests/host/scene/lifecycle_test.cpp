@@ -1,0 +1,177 @@
+// When the host calls component hooks: scene load, enable and disable,
+// activation of hierarchies, OnStart, components added inside hooks.
+#include <gtest/gtest.h>
+
+#include "HookRecorder.h"
+#include "host/headless/HeadlessHost.h"
+
+namespace host::test {
+namespace {
+
+class LifecycleTest : public ::testing::Test {
+ protected:
+  HeadlessHost host;
+  HookLog log;
+};
+
+TEST_F(LifecycleTest, LoadCreatesAndEnablesByExecutionOrderThenHierarchyOrder) {
+  host.Load("s", [&](Scene& s) {
+    auto* root = SceneObject::CreateIn(s, "Root");
+    root->AddComponent<Recorder>(log, "A");
+    root->AddComponent<Recorder>(log, "D")->SetEnabled(false);
+    auto* child = SceneObject::CreateIn(s, "Child", &root->transform());
+    child->AddComponent<Recorder>(log, "B");
+    SceneObject::CreateIn(s, "World")->AddComponent<Recorder>(log, "W", -1000);
+    auto* off = SceneObject::CreateIn(s, "Off");
+    off->AddComponent<Recorder>(log, "C");
+    off->SetActive(false);
+  });
+  // Building the dormant scene ran no hook at all; loading ran them in order.
+  EXPECT_EQ(log.lines, Lines({"W.Create", "W.Enable", "A.Create", "A.Enable", "D.Create", "B.Create", "B.Enable",
+                              "C.Create"}));
+
+  log.Clear();
+  host.Step();
+  EXPECT_EQ(log.Only({"Start", "FixedStep", "Frame"}),
+            Lines({"W.Start", "A.Start", "B.Start", "W.FixedStep", "A.FixedStep", "B.FixedStep", "W.Frame", "A.Frame",
+                   "B.Frame"}));
+}
+
+TEST_F(LifecycleTest, OneFrameRunsThePhasesInOrder) {
+  host.Spawn<Recorder>("A", log, "A");
+  log.Clear();
+  host.Step();
+  EXPECT_EQ(log.lines, Lines({"A.Start", "A.FixedStep", "A.Frame", "A.AfterFrame", "A.Gui"}));
+}
+
+TEST_F(LifecycleTest, EnableAndDisableFollowComponentAndHierarchyState) {
+  SceneObject* parent = host.Create("P");
+  auto* a = parent->AddComponent<Recorder>(log, "A");
+  SceneObject* child = host.Create("C", &parent->transform());
+  auto* b = child->AddComponent<Recorder>(log, "B");
+  EXPECT_EQ(log.lines, Lines({"A.Create", "A.Enable", "B.Create", "B.Enable"}));
+  log.Clear();
+
+  a->SetEnabled(false);
+  a->SetEnabled(false);      // no change, no hook
+  parent->SetActive(false);  // only B was still enabled
+  EXPECT_FALSE(b->isActiveAndEnabled());
+  EXPECT_TRUE(b->enabled());
+  a->SetEnabled(true);       // object inactive: stays quiet
+  child->SetActive(false);
+  parent->SetActive(true);   // child is inactive by itself
+  EXPECT_TRUE(a->isActiveAndEnabled());
+  EXPECT_FALSE(child->activeInHierarchy());
+  child->SetActive(true);
+  EXPECT_EQ(log.lines, Lines({"A.Disable", "B.Disable", "A.Enable", "B.Enable"}));
+
+  log.Clear();
+  parent->SetActive(false);
+  parent->SetActive(true);
+  EXPECT_EQ(log.lines, Lines({"A.Disable", "B.Disable", "A.Enable", "B.Enable"}));
+}
+
+TEST_F(LifecycleTest, ReparentingUnderAnInactiveObjectDisables) {
+  SceneObject* off = host.Create("Off");
+  off->SetActive(false);
+  auto* a = host.Spawn<Recorder>("A", log, "A");
+  log.Clear();
+  a->transform().SetParent(&off->transform());
+  a->transform().SetParent(nullptr);
+  EXPECT_EQ(log.Only({"Enable", "Disable"}), Lines({"A.Disable", "A.Enable"}));
+}
+
+TEST_F(LifecycleTest, StartRunsOnceWhenFirstEnabledBeforeItsFirstStep) {
+  auto* a = host.Spawn<Recorder>("A", log, "A");
+  a->SetEnabled(false);
+  host.Step(2);
+  EXPECT_TRUE(log.Only({"Start"}).empty());
+
+  a->SetEnabled(true);
+  a->SetEnabled(false);
+  a->SetEnabled(true);
+  log.Clear();
+  host.Step(3);
+  Lines startAndSteps = log.Only({"Start", "FixedStep"});
+  ASSERT_FALSE(startAndSteps.empty());
+  EXPECT_EQ(startAndSteps.front(), "A.Start");
+  EXPECT_EQ(log.Only({"Start"}).size(), 1u);
+}
+
+TEST_F(LifecycleTest, StartRunsBeforeTheFirstFrameWhenNoFixedStepRuns) {
+  Time::SetTimeScale(0.0f);
+  host.Spawn<Recorder>("A", log, "A");
+  log.Clear();
+  host.Step();
+  EXPECT_EQ(log.Only({"Start", "FixedStep", "Frame"}), Lines({"A.Start", "A.Frame"}));
+}
+
+TEST_F(LifecycleTest, ComponentAddedInOnCreateRunsItsHooksAtOnce) {
+  SceneObject* o = host.Create("O");
+  auto a = std::make_unique<Recorder>(log, "A");
+  a->on["Create"] = [&](Recorder& r) { r.sceneObject().AddComponent<Recorder>(log, "N"); };
+  o->AddComponent(std::move(a));
+  EXPECT_EQ(log.lines, Lines({"A.Create", "N.Create", "N.Enable", "A.Enable"}));
+}
+
+TEST_F(LifecycleTest, ComponentAddedDuringAFrameStartsBeforeItsFirstFrameHook) {
+  auto* a = host.Spawn<Recorder>("A", log, "A");
+  bool added = false;
+  a->on["Frame"] = [&](Recorder& r) {
+    if (added) return;
+    added = true;
+    r.sceneObject().AddComponent<Recorder>(log, "M", -5);
+  };
+  log.Clear();
+  host.Step();
+  // M is created and enabled inside A's frame hook; it gets no per-frame hook
+  // until it has started.
+  EXPECT_EQ(log.lines, Lines({"A.Start", "A.FixedStep", "A.Frame", "M.Create", "M.Enable", "A.AfterFrame", "A.Gui"}));
+  log.Clear();
+  host.Step();
+  // Its lower execution order puts it first from now on.
+  EXPECT_EQ(log.Only({"Start", "FixedStep", "Frame"}),
+            Lines({"M.Start", "M.FixedStep", "A.FixedStep", "M.Frame", "A.Frame"}));
+}
+
+TEST_F(LifecycleTest, ComponentDisabledByAnEarlierHookMissesThatPhase) {
+  auto* a = host.Spawn<Recorder>("A", log, "A");
+  auto* b = host.Spawn<Recorder>("B", log, "B");
+  host.Step();
+  a->on["Frame"] = [&](Recorder&) { b->SetEnabled(false); };
+  log.Clear();
+  host.Step();
+  EXPECT_EQ(log.Only({"Frame", "Disable", "AfterFrame"}), Lines({"A.Frame", "B.Disable", "A.AfterFrame"}));
+}
+
+TEST_F(LifecycleTest, ParentAndChildrenChangeHooks) {
+  SceneObject* p1 = host.Create("P1");
+  p1->AddComponent<Recorder>(log, "p1");
+  SceneObject* p2 = host.Create("P2");
+  p2->AddComponent<Recorder>(log, "p2");
+  SceneObject* c = host.Create("C", &p1->transform());
+  c->AddComponent<Recorder>(log, "c");
+  SceneObject* g = host.Create("G", &c->transform());
+  g->AddComponent<Recorder>(log, "g");
+  log.Clear();
+
+  c->transform().SetParent(&p2->transform());
+  EXPECT_EQ(log.lines, Lines({"c.ParentChanged", "g.ParentChanged", "p1.ChildrenChanged", "p2.ChildrenChanged"}));
+
+  log.Clear();
+  SceneObject::Destroy(c);
+  host.Step();
+  EXPECT_EQ(log.Only({"Destroy", "ChildrenChanged"}), Lines({"c.Destroy", "g.Destroy", "p2.ChildrenChanged"}));
+}
+
+TEST_F(LifecycleTest, FocusChangesReachActiveComponents) {
+  host.Spawn<Recorder>("A", log, "A");
+  host.Spawn<Recorder>("B", log, "B")->SetEnabled(false);
+  log.Clear();
+  host.app().NotifyFocusChanged(false);
+  host.app().NotifyFocusChanged(true);
+  EXPECT_EQ(log.lines, Lines({"A.Blur", "A.Focus"}));
+}
+
+}  // namespace
+}  // namespace host::test
