@@ -119,7 +119,7 @@ class SolvaneRunner final : public Runner {
     auto* world = SV::SVEngine::Instance();
     if (!world) return 0.0f;
     for (SV::SVCollision* c : world->collisions)
-      for (int i = 0; i < c->NumContacts(); ++i) deepest = std::max(deepest, c->Contact(i).depth);
+      for (const SV::SVContactGeom& g : c->contactGeoms) deepest = std::max(deepest, g.depth);
     return deepest;
   }
 

@@ -40,6 +40,7 @@ struct Case {
   int bodies = 0;            // for the sweep
   bool sweep = false;
   Result result;
+  bool ran = false;  // false when filtered out
 };
 
 double PeakRssMb() {
@@ -162,6 +163,7 @@ void PrintTable() {
     if (c.engine == "Bullet" && c.result.ok) bulletTime[c.scene + "#" + std::to_string(c.iterations)] = c.result.medianStep;
   for (auto& c : Cases()) {
     const Result& r = c.result;
+    if (!c.ran) continue;
     if (!r.ok) {
       std::printf("| %s | %d | %s | failed | | | | | |\n", c.scene.c_str(), c.iterations, c.engine.c_str());
       continue;
@@ -249,6 +251,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(name.c_str(), [cp](benchmark::State& st) {
       for (auto _ : st) {
         cp->result = RunIsolated(*cp);
+        cp->ran = true;
         if (cp->result.ok)
           std::fprintf(stderr, "  %-22s %-8s %2d iterations: %8.3f ms/step\n", cp->scene.c_str(), cp->engine.c_str(),
                        cp->iterations, cp->result.medianStep * 1e3);

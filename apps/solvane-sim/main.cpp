@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/EngineTypes.h"
 #include "engine/bodies/SVRigidbody.h"
@@ -185,7 +186,21 @@ int main(int argc, char** argv) {
   // frame runs exactly one pass.
   host::HeadlessHost sim;
   std::string error;
-  host::Scene* scene = sim.app().LoadSceneFile(options.scene, &error);
+  // The loader also logs its refusal; held back so that a refused scene
+  // gives exactly one line. Everything else logged while loading is passed on.
+  std::vector<std::string> heldBack;
+  bool echo = host::Log::echoToStderr();
+  host::Log::SetEchoToStderr(false);
+  host::Scene* scene = nullptr;
+  {
+    host::ScopedLogSubscription hold([&](const std::string& message, const std::string&, host::LogType type) {
+      heldBack.push_back(std::string("[") + host::LogTypeName(type) + "] " + message);
+    });
+    scene = sim.app().LoadSceneFile(options.scene, &error);
+  }
+  host::Log::SetEchoToStderr(echo);
+  if (scene && echo)
+    for (const std::string& line : heldBack) std::fprintf(stderr, "%s\n", line.c_str());
   if (!scene) {
     if (error.find(options.scene) == std::string::npos) error = options.scene + ": " + error;
     return Fail(error);

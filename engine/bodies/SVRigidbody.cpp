@@ -143,19 +143,32 @@ void SVRigidbody::AutoEnable() {
 
 int SVRigidbody::SubscribeCollision(CollisionEventHandler handler) {
   int token = nextHandlerToken_++;
-  onCollision.push_back({token, std::move(handler)});
+  // While handlers run, the list must not move: newcomers wait.
+  (dispatching_ > 0 ? pendingHandlers_ : onCollision).push_back({token, std::move(handler)});
   return token;
 }
 
 void SVRigidbody::UnsubscribeCollision(int token) {
-  std::erase_if(onCollision, [token](const Handler& h) { return h.token == token; });
+  auto match = [token](const Handler& h) { return h.token == token; };
+  if (dispatching_ > 0) {
+    // A handler may be removing itself: mark now, erase after the dispatch.
+    for (Handler& h : onCollision)
+      if (match(h)) h.token = 0;
+  } else {
+    std::erase_if(onCollision, match);
+  }
+  std::erase_if(pendingHandlers_, match);
 }
 
 void SVRigidbody::OnCollision(SVCollision& collision) {
-  // Index loop: a handler may subscribe or unsubscribe while we run.
-  for (std::size_t i = 0; i < onCollision.size(); ++i) {
-    CollisionEventHandler fn = onCollision[i].fn;
-    fn(collision);
+  dispatching_ += 1;
+  for (std::size_t i = 0, n = onCollision.size(); i < n; ++i)
+    if (onCollision[i].token != 0) onCollision[i].fn(collision);
+  dispatching_ -= 1;
+  if (dispatching_ == 0) {
+    std::erase_if(onCollision, [](const Handler& h) { return h.token == 0; });
+    for (Handler& h : pendingHandlers_) onCollision.push_back(std::move(h));
+    pendingHandlers_.clear();
   }
 }
 
@@ -264,6 +277,7 @@ void SVRigidbody::BindColliders() {
 void SVRigidbody::OnCreate() { BindColliders(); }
 
 void SVRigidbody::OnEnable() {
+  contactNodes.clear();  // contacts made while the body was disabled are stale
   depthInHierarchy = TransformExtension::GetDepthInHierarchy(transform());
   if (SVEngine* world = SVEngine::Instance()) world->RegisterRigidbody(this);
   autoDisable_stepsleft = autoDisable.idle_steps;

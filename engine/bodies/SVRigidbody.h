@@ -104,7 +104,7 @@ class SVRigidbody : public host::Component {
   // Collision events: handlers run inside the world's pair handling.
   int SubscribeCollision(CollisionEventHandler handler);  // returns a token
   void UnsubscribeCollision(int token);
-  bool HasCollisionHandlers() const { return !onCollision.empty(); }
+  bool HasCollisionHandlers() const { return !onCollision.empty() || !pendingHandlers_.empty(); }
   void OnCollision(SVCollision& collision);
 
   // Called by the world.
@@ -125,6 +125,8 @@ class SVRigidbody : public host::Component {
     CollisionEventHandler fn;
   };
   std::vector<Handler> onCollision;
+  std::vector<Handler> pendingHandlers_;  // subscribed while handlers run
+  int dispatching_ = 0;
   int nextHandlerToken_ = 1;
   bool _autoEnabled = true;
 

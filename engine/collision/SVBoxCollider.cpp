@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/bodies/SVMassBehaviour.h"
 #include "host/physics/Volume.h"
@@ -25,6 +26,7 @@ Vec3 Column(const Mat4& m, int i) { return {m(0, i), m(1, i), m(2, i)}; }
 // Keeps near-parallel edge pairs, whose cross products carry only rounding
 // noise, from reporting a false separation.
 constexpr float Q_EPSILON = 1e-5f;
+const float kMarginDebug = getenv("BOXMARGIN") ? float(atof(getenv("BOXMARGIN"))) : 0.0f;
 
 // Running state of the separating-axis search.
 struct BestAxis {
@@ -428,7 +430,8 @@ int SVBoxCollider::dBoxBox(const Vec3& p1, const Mat4& R1, const Vec3& side1, co
     Vec3 onRef = faceCentre + ar[u1] * clipped[c].x + ar[u2] * clipped[c].y;
     float t = Vec3::Dot(incCentre - onRef, incNormal) / denom;
     float d = -t;
-    if (d < 0.0f) continue;
+    if (d < -kMarginDebug) continue;
+    d = std::fmax(d, 0.0f);
     points[n] = onRef + nr * t;
     kept2d[n] = clipped[c];
     depths[n] = d;

@@ -272,6 +272,13 @@ void SVEngine::Step() {
   currentCollision = 0;
 
   for (SVRigidbody* b : rigidbodies) b->contactNodes.clear();
+  // Bodies outside the registry (a disabled body component) may have been
+  // handed contacts too; the contacts' own weak handles reach them safely.
+  for (int i = 0; i < currentContact; ++i) {
+    SVContact* c = contactsPool[std::size_t(i)];
+    if (SVRigidbody* b = c->body0.get()) b->contactNodes.clear();
+    if (SVRigidbody* b = c->body1.get()) b->contactNodes.clear();
+  }
   currentContact = 0;
 
   for (SVRigidbody* b : rigidbodies) b->FixedStep();

@@ -442,10 +442,9 @@ void Application::UnloadScenes(bool includingKeptAlive) {
   std::vector<std::unique_ptr<Scene>> gone;
   for (std::size_t i = first; i < scenes_.size(); ++i) gone.push_back(std::move(scenes_[i]));
   scenes_.resize(first);
-  if (!includingKeptAlive) active_ = nullptr;
+  active_ = nullptr;
   dispatchDirty_ = true;
   gone.clear();
-  if (includingKeptAlive) active_ = nullptr;
   --activating_;
 }
 

@@ -1,13 +1,20 @@
 #include "host/headless/HeadlessBackend.h"
 
 #include "host/app/Application.h"
+#include "host/audio/AudioMixer.h"
+#include "host/input/Input.h"
+#include "host/ui/Gui.h"
 
 namespace host {
 
-// TODO(window): call Input::BeginFrame() here once host/input/Input.h exists,
-// and AudioMixer::Instance().Advance(frame time) in EndFrame.
-void HeadlessBackend::BeginFrame(Application&) {}
+void HeadlessBackend::BeginFrame(Application& app) { Input::Update(app.time().unscaledDeltaTime); }
 
-void HeadlessBackend::EndFrame(Application&) {}
+void HeadlessBackend::BeginGui(Application&) { Gui::BeginPass(); }
+
+void HeadlessBackend::EndFrame(Application& app) {
+  Input::EndFrame();
+  // Without a sound device, voices still play out in real time.
+  AudioMixer::Instance().Advance(app.time().unscaledDeltaTime);
+}
 
 }  // namespace host

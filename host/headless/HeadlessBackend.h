@@ -9,7 +9,7 @@ class HeadlessBackend final : public Backend {
  public:
   void BeginFrame(Application& app) override;
   void Render(Application&) override {}
-  void BeginGui(Application&) override {}
+  void BeginGui(Application& app) override;
   void EndGui(Application&) override {}
   void EndFrame(Application& app) override;
 };

@@ -63,6 +63,23 @@ bool FieldTraits<std::shared_ptr<Material>>::Read(const Json& j, std::shared_ptr
         e.In("color");
         return false;
       }
+    } else if (key == "texture") {
+      if (value.is_null()) {
+        m->mainTexture.reset();
+      } else if (!value.is_string()) {
+        e.Fail("expected a picture path or null, got " + JsonTypeName(value));
+        e.In("texture");
+        return false;
+      } else {
+        std::string why;
+        auto tex = Texture::LoadAsset(value.get<std::string>(), &why);
+        if (!tex) {
+          e.Fail(why);
+          e.In("texture");
+          return false;
+        }
+        m->mainTexture = std::move(tex);
+      }
     } else if (key == "shading") {
       if (value == "Lit") m->shading = Shading::Lit;
       else if (value == "Unlit") m->shading = Shading::Unlit;
@@ -85,6 +102,71 @@ Json FieldTraits<std::shared_ptr<Material>>::Write(const std::shared_ptr<Materia
   out["name"] = v->name;
   out["color"] = field_detail::WriteFloats(&v->color.r, 4);
   out["shading"] = v->shading == Shading::Unlit ? "Unlit" : "Lit";
+  if (v->mainTexture && !v->mainTexture->assetPath.empty()) out["texture"] = v->mainTexture->assetPath;
+  return out;
+}
+
+const ValueType& FieldTraits<std::shared_ptr<Sprite>>::Type() {
+  static const ValueType t = field_detail::MakeBasicType(FieldKind::Custom, "Sprite");
+  return t;
+}
+
+bool FieldTraits<std::shared_ptr<Sprite>>::Read(const Json& j, std::shared_ptr<Sprite>& v, const FieldContext&,
+                                                 FieldError& e) {
+  if (j.is_null()) {
+    v.reset();
+    return true;
+  }
+  std::string path;
+  TextureRect rect;
+  bool hasRect = false;
+  Vec2 pivot{0.5f, 0.5f};
+  if (j.is_string()) {
+    path = j.get<std::string>();
+  } else if (j.is_object()) {
+    for (const auto& [key, value] : j.items()) {
+      if (key == "texture") {
+        if (!field_detail::ReadString(value, path, e)) {
+          e.In("texture");
+          return false;
+        }
+      } else if (key == "rect") {
+        if (!field_detail::ReadFloats(value, &rect.x, 4, e)) {
+          e.In("rect");
+          return false;
+        }
+        hasRect = true;
+      } else if (key == "pivot") {
+        if (!field_detail::ReadFloats(value, &pivot.x, 2, e)) {
+          e.In("pivot");
+          return false;
+        }
+      } else {
+        return e.Fail("unknown sprite member \"" + key + "\"");
+      }
+    }
+    if (path.empty()) return e.Fail("a sprite needs a \"texture\"");
+  } else {
+    return e.Fail("expected null, a picture path or a sprite object, got " + JsonTypeName(j));
+  }
+  std::string why;
+  auto tex = Texture::LoadAsset(path, &why);
+  if (!tex) return e.Fail(why);
+  auto sprite = hasRect ? Sprite::Create(tex, rect, pivot) : Sprite::Create(tex);
+  sprite->pivot = pivot;
+  sprite->name = tex->name;
+  v = std::move(sprite);
+  return true;
+}
+
+Json FieldTraits<std::shared_ptr<Sprite>>::Write(const std::shared_ptr<Sprite>& v, const FieldContext&) {
+  if (!v || !v->texture || v->texture->assetPath.empty()) return nullptr;
+  const TextureRect whole{0, 0, static_cast<float>(v->texture->width()), static_cast<float>(v->texture->height())};
+  if (v->rect == whole && v->pivot == Vec2(0.5f, 0.5f)) return v->texture->assetPath;
+  Json out;
+  out["texture"] = v->texture->assetPath;
+  out["rect"] = field_detail::WriteFloats(&v->rect.x, 4);
+  out["pivot"] = field_detail::WriteFloats(&v->pivot.x, 2);
   return out;
 }
 

@@ -3,7 +3,10 @@
 //
 // A mesh field is null, the name of a library mesh ("Cube", or one registered
 // with MeshLibrary), or the mesh written inline (MeshJson). A material is null
-// or {"name": ..., "color": [r, g, b, a], "shading": "Lit" | "Unlit"}.
+// or {"name": ..., "color": [r, g, b, a], "shading": "Lit" | "Unlit",
+// "texture": "textures/x.png"}. A sprite is null, the path of a picture under
+// the assets folder (the whole picture), or {"texture": path, "rect": [x, y,
+// w, h], "pivot": [x, y]}; sprites of pictures made in code are written as null.
 // Clones share the same mesh and material objects, as clones of a shown
 // object do; a clone that wants its own asks for it (MeshDisplay).
 #include <memory>
@@ -28,6 +31,16 @@ struct FieldTraits<std::shared_ptr<Material>> {
   static bool Read(const Json& j, std::shared_ptr<Material>& v, const FieldContext&, FieldError& e);
   static Json Write(const std::shared_ptr<Material>& v, const FieldContext&);
   static void Copy(const std::shared_ptr<Material>& from, std::shared_ptr<Material>& to, const FieldContext&) {
+    to = from;
+  }
+};
+
+template <>
+struct FieldTraits<std::shared_ptr<Sprite>> {
+  static const ValueType& Type();
+  static bool Read(const Json& j, std::shared_ptr<Sprite>& v, const FieldContext&, FieldError& e);
+  static Json Write(const std::shared_ptr<Sprite>& v, const FieldContext&);
+  static void Copy(const std::shared_ptr<Sprite>& from, std::shared_ptr<Sprite>& to, const FieldContext&) {
     to = from;
   }
 };

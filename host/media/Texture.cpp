@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
 
+#include "host/app/Application.h"
+#include "host/media/Image.h"
 #include "host/services/Log.h"
 
 namespace host {
@@ -75,6 +80,43 @@ bool Texture::SetPixels(std::span<const Color> pixels) {
   }
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels_[i] = Color32::From(pixels[i]);
   return true;
+}
+
+std::filesystem::path Texture::AssetsFolder() {
+  if (Application::HasCurrent()) return Application::Current().options().assetsDir;
+  return SOLVANE_ASSETS_DIR;
+}
+
+std::shared_ptr<Texture> Texture::LoadAsset(const std::string& relativePath, std::string* error) {
+  auto fail = [&](std::string why) -> std::shared_ptr<Texture> {
+    why = "Texture: " + relativePath + ": " + why;
+    if (error) *error = why;
+    else Log::Error(why);
+    return nullptr;
+  };
+  std::filesystem::path rel(relativePath);
+  if (relativePath.empty() || rel.is_absolute() || rel.has_root_name()) return fail("not a path inside the assets folder");
+  for (const auto& part : rel)
+    if (part == "..") return fail("not a path inside the assets folder");
+  static std::map<std::string, std::weak_ptr<Texture>> cache;  // shared while someone holds it
+  const std::string key = rel.lexically_normal().generic_string();
+  if (auto cached = cache[key].lock()) return cached;
+
+  const std::filesystem::path file = AssetsFolder() / rel;
+  std::error_code ec;
+  auto size = std::filesystem::file_size(file, ec);
+  if (ec) return fail(ec.message());
+  if (size > Image::MaxBytes) return fail("file too large");
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() != size) return fail("cannot be read");
+  std::string why;
+  auto tex = Image::Decode(bytes, why);
+  if (!tex) return fail(why);
+  tex->name = rel.stem().string();
+  tex->assetPath = key;
+  cache[key] = tex;
+  return tex;
 }
 
 std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture) {

@@ -2,6 +2,7 @@
 // A picture of RGBA8 pixels that code creates, paints and reads; row 0 is the
 // bottom row. Apply() tells renderers that the pixels changed.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -24,6 +25,8 @@ class Texture {
   Texture(int width, int height);
 
   std::string name;
+  // Path under the assets folder it was loaded from; empty for textures made in code.
+  std::string assetPath;
   TextureFilter filter = TextureFilter::Bilinear;
   TextureWrap wrap = TextureWrap::Clamp;
 
@@ -45,6 +48,13 @@ class Texture {
   bool SetPixels(std::span<const Color> pixels);
   // New size; the pixels become transparent black.
   void Reinitialize(int width, int height);
+
+  // The picture file at a path under the assets folder (PNG, JPEG or GIF),
+  // shared while in use. Null when the path leaves the folder or the file
+  // cannot be read or decoded; the reason goes to error, or to the log without one.
+  static std::shared_ptr<Texture> LoadAsset(const std::string& relativePath, std::string* error = nullptr);
+  // Folder LoadAsset reads from: the current application's assets folder.
+  static std::filesystem::path AssetsFolder();
 
   // Marks the pixels as changed for renderers.
   void Apply() { ++version_; }

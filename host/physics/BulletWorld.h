@@ -142,6 +142,8 @@ struct PhysicsWorld::Impl {
 
   // --- step
   void SyncVolumes();
+  void SyncVolume(int slot);
+  void SyncBodyVolumes(int body);  // the volumes attached to one body, between steps
   void SyncBodies(float dt);
   void WriteBack();
   void GatherPairs();
@@ -187,9 +189,9 @@ struct PhysicsWorld::Impl {
   // Reused from step to step.
   std::vector<Pair> current, previous;
   std::vector<Event> events;
+  std::vector<int> syncScratch;
   std::vector<HostContactPoint> contacts;
   HostCollision collision;
-  std::vector<RaycastHit> rayScratch;
 };
 
 }  // namespace host

@@ -73,7 +73,7 @@ class HostBody : public Component {
 
  private:
   friend class PhysicsWorld;
-  void Flush() const;
+  void Flush(bool syncVolumes = false) const;
 
   PhysicsWorld* world_ = nullptr;
   int slot_ = -1;

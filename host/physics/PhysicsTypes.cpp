@@ -1,7 +1,16 @@
 #include "host/app/HostTypes.h"
+#include "host/physics/HostBody.h"
+#include "host/physics/Volume.h"
+#include "host/scene/ComponentType.h"
 
 namespace host {
 
-void RegisterPhysicsTypes() {}
+void RegisterPhysicsTypes() {
+  TypeRegistry& r = TypeRegistry::Instance();
+  r.Add<BoxVolume>();
+  r.Add<SphereVolume>();
+  r.Add<CapsuleVolume>();
+  r.Add<HostBody>();
+}
 
 }  // namespace host

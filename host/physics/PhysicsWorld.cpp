@@ -19,6 +19,15 @@ constexpr float kRelativeTolerance = 1e-5f;  // a solid part moved within its bo
 
 bool SameMatrix(const Mat4& a, const Mat4& b) { return std::memcmp(&a, &b, sizeof(Mat4)) == 0; }
 
+// Sizes equal up to rounding: the scale read back from a turning matrix
+// wobbles in its last bits, which must not rebuild the shape every step.
+bool SameSize(float a, float b) { return std::fabs(a - b) <= 1e-5f * std::fmax(std::fabs(a), std::fabs(b)); }
+bool SameDims(const ShapeDims& a, const ShapeDims& b) {
+  return a.kind == b.kind && a.axis == b.axis && SameSize(a.radius, b.radius) &&
+         SameSize(a.halfHeight, b.halfHeight) && SameSize(a.halfExtents.x, b.halfExtents.x) &&
+         SameSize(a.halfExtents.y, b.halfExtents.y) && SameSize(a.halfExtents.z, b.halfExtents.z);
+}
+
 float ValidMass(float m) { return std::isfinite(m) ? std::fmax(m, 1e-7f) : 1.0f; }
 
 btTransform ObjectPose(const Transform& t) { return btTransform(ToBt(t.rotation()), ToBt(t.position())); }
@@ -323,53 +332,63 @@ void PhysicsWorld::Impl::FlushBodies() {
 // Impl: one step
 
 void PhysicsWorld::Impl::SyncVolumes() {
-  for (size_t i = 0; i < volumes.size(); ++i) {
-    VolumeEntry& e = volumes[i];
-    Volume* v = e.volume;
-    if (!v) continue;
-    if (v->IsDestroying() || !v->isActiveAndEnabled()) {
-      owner.RemoveVolume(*v);
-      continue;
-    }
-    if (&v->sceneObject().scene() != &owner.scene_) {  // kept across a scene load
-      owner.RemoveVolume(*v);
-      v->sceneObject().scene().physics().AddVolume(*v);
-      continue;
-    }
-    if (e.attachDirty) {
-      Attach(int(i));
-      continue;
-    }
-    const Mat4& m = v->transform().localToWorldMatrix();
-    bool moved = !SameMatrix(m, e.matrix);
-    Vec3 absScale = moved ? Volume::AbsScaleOf(m) : e.absScale;
-    int layer = v->sceneObject().layer;
-    if (v->isTrigger != e.trigger || (!e.solidChild && layer != e.layer) || !(v->DimsForScale(absScale) == e.dims)) {
-      ClearVolume(int(i));
-      BuildVolume(int(i));
-      continue;
-    }
-    if (!moved && v->center == e.center) continue;
-    e.matrix = m;
-    e.absScale = absScale;
-    e.center = v->center;
-    e.worldPos = m.MultiplyPoint3x4(e.center);
-    e.worldRot = v->transform().rotation();
-    UpdateWorldBox(e);
-    if (e.object) {
-      e.object->setWorldTransform(btTransform(ToBt(e.worldRot), ToBt(e.worldPos)));
-    } else if (e.solidChild) {
-      // A part that moved within its body changes the body's shape.
-      const Transform& bt = bodies[size_t(e.body)].body->transform();
-      Quat inv = Quat::Inverse(bt.rotation());
-      Vec3 rel = inv * (e.worldPos - bt.position());
-      Quat relRot = inv * e.worldRot;
-      if (!Approx(rel, e.relPos, kRelativeTolerance) || !Approx(relRot, e.relRot, kRelativeTolerance)) {
-        BodyEntry& be = bodies[size_t(e.body)];
-        RemoveBodyFromWorld(be);
-        be.dirty = true;
-        anyBodyDirty = true;
-      }
+  for (size_t i = 0; i < volumes.size(); ++i)
+    if (volumes[i].volume) SyncVolume(int(i));
+}
+
+void PhysicsWorld::Impl::SyncBodyVolumes(int body) {
+  std::vector<int>& list = syncScratch;
+  list = bodies[size_t(body)].solids;
+  list.insert(list.end(), bodies[size_t(body)].triggers.begin(), bodies[size_t(body)].triggers.end());
+  for (int s : list)
+    if (volumes[size_t(s)].volume) SyncVolume(s);
+}
+
+void PhysicsWorld::Impl::SyncVolume(int slot) {
+  VolumeEntry& e = volumes[size_t(slot)];
+  Volume* v = e.volume;
+  if (v->IsDestroying() || !v->isActiveAndEnabled()) {
+    owner.RemoveVolume(*v);
+    return;
+  }
+  if (&v->sceneObject().scene() != &owner.scene_) {  // kept across a scene load
+    owner.RemoveVolume(*v);
+    v->sceneObject().scene().physics().AddVolume(*v);
+    return;
+  }
+  if (e.attachDirty) {
+    Attach(slot);
+    return;
+  }
+  const Mat4& m = v->transform().localToWorldMatrix();
+  bool moved = !SameMatrix(m, e.matrix);
+  Vec3 absScale = moved ? Volume::AbsScaleOf(m) : e.absScale;
+  int layer = v->sceneObject().layer;
+  if (v->isTrigger != e.trigger || (!e.solidChild && layer != e.layer) || !SameDims(v->DimsForScale(absScale), e.dims)) {
+    ClearVolume(slot);
+    BuildVolume(slot);
+    return;
+  }
+  if (!moved && v->center == e.center) return;
+  e.matrix = m;
+  e.absScale = absScale;
+  e.center = v->center;
+  e.worldPos = m.MultiplyPoint3x4(e.center);
+  e.worldRot = v->transform().rotation();
+  UpdateWorldBox(e);
+  if (e.object) {
+    e.object->setWorldTransform(btTransform(ToBt(e.worldRot), ToBt(e.worldPos)));
+  } else if (e.solidChild) {
+    // A part that moved within its body changes the body's shape.
+    const Transform& bt = bodies[size_t(e.body)].body->transform();
+    Quat inv = Quat::Inverse(bt.rotation());
+    Vec3 rel = inv * (e.worldPos - bt.position());
+    Quat relRot = inv * e.worldRot;
+    if (!Approx(rel, e.relPos, kRelativeTolerance) || !Approx(relRot, e.relRot, kRelativeTolerance)) {
+      BodyEntry& be = bodies[size_t(e.body)];
+      RemoveBodyFromWorld(be);
+      be.dirty = true;
+      anyBodyDirty = true;
     }
   }
 }
@@ -542,7 +561,7 @@ void PhysicsWorld::AddBody(HostBody& b) {
   w.RebuildBody(slot);
 }
 
-void PhysicsWorld::RemoveBody(HostBody& b) {
+void PhysicsWorld::RemoveBody(HostBody& b, bool reattach) {
   if (b.world_ != this) return;
   Impl& w = *impl_;
   int slot = b.slot_;
@@ -558,8 +577,8 @@ void PhysicsWorld::RemoveBody(HostBody& b) {
     w.ClearVolume(s);
     ve.body = -1;
     ve.volume->body_ = nullptr;
-    if (ve.volume->IsDestroying()) {
-      ve.attachDirty = true;  // goes away with its object
+    if (!reattach || ve.volume->IsDestroying()) {
+      ve.attachDirty = true;  // found again at the next step, unless it goes away first
     } else {
       w.Attach(s, &b);
     }
@@ -569,7 +588,9 @@ void PhysicsWorld::RemoveBody(HostBody& b) {
   --w.liveBodies;
 }
 
-void PhysicsWorld::FlushBody(HostBody& b) {
+void PhysicsWorld::FlushBody(HostBody& b, bool syncVolumes) {
+  if (b.world_ != this) return;
+  if (syncVolumes) impl_->SyncBodyVolumes(b.slot_);
   if (b.world_ != this) return;
   Impl::BodyEntry& e = impl_->bodies[size_t(b.slot_)];
   if (e.dirty) impl_->RebuildBody(b.slot_);
@@ -583,7 +604,8 @@ void PhysicsWorld::BodyChanged(HostBody& b) {
   impl_->anyBodyDirty = true;
 }
 
-float PhysicsWorld::SolidVolumeOf(const HostBody& b) const {
+float PhysicsWorld::SolidVolumeOf(HostBody& b) {
+  FlushBody(b, true);
   if (b.world_ != this) return 0.0f;
   float total = 0.0f;
   for (int s : impl_->bodies[size_t(b.slot_)].solids) total += geom::ShapeVolume(impl_->volumes[size_t(s)].dims);

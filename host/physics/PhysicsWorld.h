@@ -58,10 +58,13 @@ class PhysicsWorld {
   void RemoveVolume(Volume& v);
   void VolumeMoved(Volume& v);  // its hierarchy changed: find its body again
   void AddBody(HostBody& b);
-  void RemoveBody(HostBody& b);
-  void FlushBody(HostBody& b);    // applies pending structural changes of one body
+  // reattach: hand its volumes to the next body up (not while objects are being freed).
+  void RemoveBody(HostBody& b, bool reattach = true);
+  // Applies pending structural changes of one body; with syncVolumes, first
+  // takes in changed settings of its volumes (as a step would).
+  void FlushBody(HostBody& b, bool syncVolumes = false);
   void BodyChanged(HostBody& b);  // its mass distribution was set by hand
-  float SolidVolumeOf(const HostBody& b) const;
+  float SolidVolumeOf(HostBody& b);
 
   Scene& scene_;
   std::unique_ptr<Impl> impl_;

@@ -47,6 +47,9 @@ class Component : public Object {
   bool IsInvoking(std::string_view method) const;
 
   // Lifecycle hooks, in the order the host calls them.
+  // A scene load runs OnCreate (and OnEnable) for its components in execution
+  // order, then hierarchy order; a component added to a live object gets them
+  // at once. The per-frame hooks below only run once OnStart has.
   virtual void OnCreate() {}          // once, right after the fields are set
   virtual void OnEnable() {}          // each time it becomes active and enabled
   virtual void OnStart() {}           // once, before its first frame or fixed step

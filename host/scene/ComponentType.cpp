@@ -1,5 +1,7 @@
 #include "host/scene/ComponentType.h"
 
+#include "host/services/Log.h"
+
 namespace host {
 
 const FieldInfo* ComponentType::FindField(std::string_view fieldName) const {
@@ -25,7 +27,9 @@ void TypeRegistry::Add(const ComponentType& type) {
   for (const ComponentType*& t : types_) {
     if (t == &type) return;
     if (t->name == type.name) {
-      t = &type;
+      // Two classes under one name would make scene files ambiguous: the first stays.
+      Log::Error("TypeRegistry: component type name \"" + type.name +
+                 "\" is already registered; the second type is ignored");
       return;
     }
   }

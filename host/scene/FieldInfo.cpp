@@ -1,6 +1,7 @@
 #include "host/scene/FieldInfo.h"
 
 #include <charconv>
+#include <typeinfo>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -99,6 +100,20 @@ std::string JsonTypeName(const Json& value) {
     case Json::value_t::object: return "an object";
     default: return "an unsupported value";
   }
+}
+
+bool HasOwnRegistration(const Component& component) {
+  // One throwaway instance per type tells which class its factory makes.
+  static std::unordered_map<const ComponentType*, const std::type_info*> made;
+  const ComponentType& type = component.Type();
+  auto it = made.find(&type);
+  if (it == made.end()) {
+    const std::type_info* info = nullptr;
+    if (type.create)
+      if (std::unique_ptr<Component> probe = type.create()) info = &typeid(*probe);
+    it = made.emplace(&type, info).first;
+  }
+  return it->second && *it->second == typeid(component);
 }
 
 // ---- Paths and contexts --------------------------------------------------------------

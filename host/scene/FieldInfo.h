@@ -138,6 +138,11 @@ class SceneFieldContext : public FieldContext {
   std::unique_ptr<Index> index_;
 };
 
+// True when the component's class registered its own type, so that its type's
+// factory makes the same class (a subclass without HOST_COMPONENT reports its
+// base's type and can be neither saved nor cloned faithfully).
+bool HasOwnRegistration(const Component& component);
+
 // The full path of an object: the names of its ancestors and its own, joined by "/".
 std::string ObjectPath(const SceneObject& object);
 
@@ -396,6 +401,8 @@ struct FieldTraits<Ref<T>> {
   static bool Accepts(const Component& c) {
     if constexpr (isObject) {
       return false;
+    } else if constexpr (std::is_same_v<T, Component>) {
+      return true;
     } else {
       return dynamic_cast<const T*>(&c) != nullptr;
     }

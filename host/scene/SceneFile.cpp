@@ -286,7 +286,10 @@ class SceneWriteContext : public FieldContext {
   std::unordered_map<std::string, int> counts_;
 };
 
-bool IsRegistered(const ComponentType& type) { return TypeRegistry::Instance().Find(type.name) == &type; }
+// Only components that load back as the same class are saved.
+bool IsSavable(const Component& c) {
+  return TypeRegistry::Instance().Find(c.Type().name) == &c.Type() && HasOwnRegistration(c);
+}
 
 Json WriteComponent(const Component& c, const SceneWriteContext& context) {
   const ComponentType& type = c.Type();
@@ -326,9 +329,9 @@ Json WriteObject(const SceneObject& o, const SceneWriteContext& context) {
   Json components = Json::array();
   for (auto& c : o.components()) {
     if (!IsSaved(*c)) continue;
-    if (!IsRegistered(c->Type())) {
-      Log::Warning("Saving scene: component of unregistered type \"" + c->Type().name + "\" on \"" + ObjectPath(o) +
-                   "\" is not saved");
+    if (!IsSavable(*c)) {
+      Log::Warning("Saving scene: a component on \"" + ObjectPath(o) + "\" (registered as \"" + c->Type().name +
+                   "\") has no registered type of its own and is not saved");
       continue;
     }
     components.push_back(WriteComponent(*c, context));
@@ -339,6 +342,53 @@ Json WriteObject(const SceneObject& o, const SceneWriteContext& context) {
     if (context.IsSavedObject(child->sceneObject())) children.push_back(WriteObject(child->sceneObject(), context));
   if (!children.empty()) out["children"] = std::move(children);
   return out;
+}
+
+// Scene-file layout: objects and lists of objects one entry per line, short
+// values (vectors, matrices, references) on a single line.
+std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+std::string Inline(const Json& j) {
+  if (j.is_array()) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < j.size(); ++i) out += (i ? ", " : "") + Inline(j[i]);
+    return out + "]";
+  }
+  if (j.is_object()) {
+    std::string out = "{";
+    bool first = true;
+    for (auto it = j.begin(); it != j.end(); ++it, first = false)
+      out += (first ? "" : ", ") + Dump(Json(it.key())) + ": " + Inline(it.value());
+    return out + "}";
+  }
+  return Dump(j);
+}
+
+bool FitsOnOneLine(const Json& j, std::size_t& length) {
+  if (!j.is_structured()) return true;
+  for (const Json& e : j) {
+    if (j.is_array() && e.is_object()) return false;  // lists of records or objects get a line each
+    if (e.is_structured() && !FitsOnOneLine(e, length)) return false;
+  }
+  length = Inline(j).size();
+  return length <= 80;
+}
+
+void Pretty(const Json& j, int indent, std::string& out) {
+  std::size_t length = 0;
+  if (!j.is_structured() || j.empty() || FitsOnOneLine(j, length)) {
+    out += Inline(j);
+    return;
+  }
+  std::string pad(std::size_t(indent + 2), ' ');
+  bool first = true;
+  out += j.is_array() ? "[\n" : "{\n";
+  for (auto it = j.begin(); it != j.end(); ++it, first = false) {
+    out += (first ? "" : ",\n") + pad;
+    if (j.is_object()) out += Dump(Json(it.key())) + ": ";
+    Pretty(it.value(), indent + 2, out);
+  }
+  out += "\n" + std::string(std::size_t(indent), ' ') + (j.is_array() ? "]" : "}");
 }
 
 }  // namespace
@@ -394,7 +444,9 @@ std::string WriteSceneJson(const Scene& scene, std::string& error) {
   Json doc = Json::object();
   doc["objects"] = std::move(objects);
   error = context.problem;
-  return doc.dump(2) + "\n";
+  std::string text;
+  Pretty(doc, 0, text);
+  return text + "\n";
 }
 
 std::string WriteSceneJson(const Scene& scene) {

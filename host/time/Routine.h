@@ -181,6 +181,7 @@ struct RoutinePromise {
   RoutineWaitAwaiter await_transform(WaitSeconds w) { return {WaitKind::GameTime, w.seconds}; }
   RoutineWaitAwaiter await_transform(WaitRealSeconds w) { return {WaitKind::RealTime, w.seconds}; }
   RoutineChildAwaiter await_transform(Routine&& child) { return {std::move(child)}; }
+  // Awaiting a named routine takes it over; the variable is empty afterwards.
   RoutineChildAwaiter await_transform(Routine& child) { return {std::move(child)}; }
   // The object outlives the wait: a temporary lives until the end of the
   // full co_await expression, a named object for its whole scope.

@@ -111,7 +111,7 @@ TEST(SVMassTest, RotateQuarterTurnSwapsInertiaAndTurnsCog) {
   SVMass m;
   m.SetBoxTotal(12, Vec3{1, 2, 3});  // 13, 10, 5
   m.cog = Vec3{1, 0, 0};
-  m.Rotate(Mat4::Rotate(Quat::AngleAxis(90, Vec3{0, 0, 1})));
+  m.Rotate(Mat4::Rotate(host::Quat::AngleAxis(90, Vec3{0, 0, 1})));
   ExpectDiagonal(m, 10, 13, 5, 1e-4f);
   EXPECT_TRUE(host::Approx(m.cog, Vec3{0, 1, 0}, 1e-6f));
   EXPECT_EQ(m.I(1, 0), m.I(0, 1));

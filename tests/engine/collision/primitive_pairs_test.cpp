@@ -182,7 +182,7 @@ TEST(RayBox, EntryExitAndMisses) {
   const RayCase cases[] = {
       {"down onto the top", {0, 2, 0}, {0, -1, 0}, 3, 1, {0, 0.5f, 0}, {0, 1, 0}, (1 - 1.5f) * 3},
       {"sideways into -x face", {-1, 0.2f, 0.1f}, {1, 0, 0}, 1, 1, {-0.5f, 0.2f, 0.1f}, {-1, 0, 0}, 0.5f},
-      {"from inside: the exit face", {0, 0, 0}, {0, 0, 1}, 1, 1, {0, 0, 0.5f}, {0, 0, 1}, 0.5f},
+      {"from inside: the exit face", {0, 0, 0}, {0, 0, 1}, 1, 1, {0, 0, 0.5f}, {0, 0, -1}, 0.5f},
       {"pointing away", {0, 2, 0}, {0, 1, 0}, 3, 0, {}, {}, 0},
       {"too short", {0, 2, 0}, {0, -1, 0}, 1, 0, {}, {}, 0},
       {"passing beside", {2, 2, 0}, {0, -1, 0}, 5, 0, {}, {}, 0},

@@ -9,8 +9,8 @@ namespace {
 
 class DestroyTest : public ::testing::Test {
  protected:
+  HookLog log;  // outlives the host: shutdown hooks still write to it
   HeadlessHost host;
-  HookLog log;
 };
 
 TEST_F(DestroyTest, ObjectAndChildrenGoAtTheEndOfTheFrame) {
@@ -94,7 +94,7 @@ TEST_F(DestroyTest, DestructionRequestedByTeardownHooksFinishesInTheSameFrame) {
   host.Step();
   EXPECT_FALSE(refOther);
   EXPECT_EQ(host.scene().objectCount(), 0u);
-  EXPECT_EQ(log.Only({"Create", "Destroy"}), Lines({"A.Destroy", "Late.Create", "Late.Destroy", "Other.Destroy"}));
+  EXPECT_EQ(log.Only({"Create", "Destroy"}), Lines({"Late.Create", "A.Destroy", "Late.Destroy", "Other.Destroy"}));
 }
 
 TEST_F(DestroyTest, ChildMovedOutOfADoomedParentStillGoes) {
@@ -132,13 +132,11 @@ TEST_F(DestroyTest, DestroyingTwiceOrNothingIsHarmless) {
 TEST_F(DestroyTest, InstanceIdsAreUniqueAndNeverReused) {
   SceneObject* a = host.Create("A");
   InstanceId first = a->GetInstanceID();
-  Component* c = a->AddComponent<Recorder>(log, "A");
-  EXPECT_NE(c->GetInstanceID(), first);
+  InstanceId second = a->AddComponent<Recorder>(log, "A")->GetInstanceID();
+  EXPECT_GT(second, first);
   SceneObject::Destroy(a);
   host.Step();
-  SceneObject* b = host.Create("B");
-  EXPECT_GT(b->GetInstanceID(), c->GetInstanceID());
-  EXPECT_GT(c->GetInstanceID(), first);
+  EXPECT_GT(host.Create("B")->GetInstanceID(), second);
 }
 
 TEST(RefTest, EmptyAndNullAreTheSame) {

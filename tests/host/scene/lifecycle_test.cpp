@@ -10,8 +10,8 @@ namespace {
 
 class LifecycleTest : public ::testing::Test {
  protected:
+  HookLog log;  // outlives the host: shutdown hooks still write to it
   HeadlessHost host;
-  HookLog log;
 };
 
 TEST_F(LifecycleTest, LoadCreatesAndEnablesByExecutionOrderThenHierarchyOrder) {
@@ -49,7 +49,7 @@ TEST_F(LifecycleTest, EnableAndDisableFollowComponentAndHierarchyState) {
   auto* a = parent->AddComponent<Recorder>(log, "A");
   SceneObject* child = host.Create("C", &parent->transform());
   auto* b = child->AddComponent<Recorder>(log, "B");
-  EXPECT_EQ(log.lines, Lines({"A.Create", "A.Enable", "B.Create", "B.Enable"}));
+  EXPECT_EQ(log.lines, Lines({"A.Create", "A.Enable", "A.ChildrenChanged", "B.Create", "B.Enable"}));
   log.Clear();
 
   a->SetEnabled(false);
@@ -162,6 +162,20 @@ TEST_F(LifecycleTest, ParentAndChildrenChangeHooks) {
   SceneObject::Destroy(c);
   host.Step();
   EXPECT_EQ(log.Only({"Destroy", "ChildrenChanged"}), Lines({"c.Destroy", "g.Destroy", "p2.ChildrenChanged"}));
+}
+
+TEST_F(LifecycleTest, HeldHooksRunInLoadOrderOnRelease) {
+  SceneObject* top = host.Create("Top");
+  {
+    Scene::HoldHooks hold(host.scene());
+    top->AddComponent<Recorder>(log, "T");
+    SceneObject* copy = host.Create("Copy", &top->transform());
+    copy->AddComponent<Recorder>(log, "C");
+    host.Create("Engine", &copy->transform())->AddComponent<Recorder>(log, "E", -1000);
+    EXPECT_TRUE(log.Only({"Create", "Enable"}).empty());
+  }
+  EXPECT_EQ(log.Only({"Create", "Enable"}), Lines({"E.Create", "E.Enable", "T.Create", "T.Enable", "C.Create",
+                                                   "C.Enable"}));
 }
 
 TEST_F(LifecycleTest, FocusChangesReachActiveComponents) {

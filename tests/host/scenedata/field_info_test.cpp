@@ -70,8 +70,9 @@ TEST_F(FieldInfoTest, ReadsEveryKindAndWritesItBack) {
       {"bits", "[]", "[\"None\"]"},
       {"settings", "{\"steps\": 3}",
        "{\"enabled\": true, \"steps\": 3, \"threshold\": 0.0001, \"samples\": 1, \"watch\": null}"},
+      // Members not given keep the values read before.
       {"settings", "{\"watch\": {\"ref\": \"Holder/Child\"}, \"samples\": 4294967295}",
-       "{\"enabled\": true, \"steps\": 10, \"threshold\": 0.0001, \"samples\": 4294967295, "
+       "{\"enabled\": true, \"steps\": 3, \"threshold\": 0.0001, \"samples\": 4294967295, "
        "\"watch\": {\"ref\": \"Holder/Child\"}}"},
       {"shared", "null", "null"},
       {"shared", "{\"enabled\": false}",

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "TestTypes.h"
+#include "host/app/Application.h"
 #include "host/scene/Scene.h"
 #include "host/scene/SceneFile.h"
 
@@ -318,6 +319,42 @@ TEST_F(SceneFileTest, ReferencesMayPointForwardAndBackward) {
   EXPECT_EQ(first->GetComponent<Sink>()->target.get(), deep->GetComponent<Target>());
   EXPECT_EQ(deep->GetComponent<Sink>()->object.get(), first);
   EXPECT_EQ(deep->GetComponent<Sink>()->anyComponent.get(), first->GetComponent<Sink>());
+}
+
+TEST_F(SceneFileTest, ActivationRunsHooksWithTheFileValuesInPlace) {
+  // Layer names come from the current application's project settings.
+  std::filesystem::path assets = Temp("assets");
+  std::filesystem::create_directories(assets);
+  {
+    std::ofstream project(assets / "project.json");
+    project << R"({"layers": {"0": "Default", "12": "Cars"}})";
+  }
+  host::ApplicationOptions options;
+  options.assetsDir = assets.string();
+  host::Application app(options);
+
+  auto scene = Load(R"({"objects": [{"name": "Car", "layer": "Cars", "components": [
+      {"type": "test.Sink", "fields": {"count": 41}},
+      {"type": "test.Sink", "enabled": false}]}]})");
+  ASSERT_TRUE(scene);
+  EXPECT_EQ(Sink::createdCount, 0);
+  host::Scene& live = app.ActivateScene(std::move(scene));
+  host::SceneObject* car = live.GetRootObjects()[0];
+  EXPECT_EQ(car->layer, 12);
+  auto sinks = car->GetComponents<Sink>();
+  ASSERT_EQ(sinks.size(), 2u);
+  EXPECT_EQ(Sink::createdCount, 2);
+  EXPECT_EQ(sinks[0]->countSeenOnCreate, 41) << "fields are set before OnCreate";
+  EXPECT_EQ(sinks[0]->enableCalls, 1);
+  EXPECT_EQ(sinks[1]->enableCalls, 0);
+  EXPECT_NE(host::WriteSceneJson(live).find("\"layer\": \"Cars\""), std::string::npos);
+
+  std::string error;
+  EXPECT_FALSE(host::ReadSceneJson(R"({"objects": [{"name": "Car", "layer": "Static"}]})", "cars.scene.json", "c", 0,
+                                   error))
+      << "a layer this project does not name";
+  EXPECT_NE(error.find("cars.scene.json: object \"Car\": unknown layer \"Static\""), std::string::npos) << error;
+  std::filesystem::remove_all(assets);
 }
 
 }  // namespace

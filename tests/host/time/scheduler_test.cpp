@@ -90,6 +90,7 @@ TEST_F(SchedulerTest, StopAllEndsOneOwnersRoutinesAndDestroysTheirFrames) {
   EXPECT_EQ(b, 4);
   EXPECT_EQ(scheduler.RoutineCount(&ownerA), 0u);
   EXPECT_EQ(scheduler.RoutineCount(&ownerB), 1u);
+  scheduler.Reset();  // before goneB goes out of scope
 }
 
 Routine StopSelfThenWait(Scheduler& s, RoutineHandle& self, int& before, int& after) {

@@ -1,0 +1,812 @@
+#include "host/window/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "host/app/Application.h"
+#include "host/media/MeshDisplay.h"
+#include "host/render/Camera.h"
+#include "host/render/Light.h"
+#include "host/render/LineDisplay.h"
+#include "host/scene/SceneObject.h"
+#include "host/services/DebugLines.h"
+#include "host/services/Log.h"
+#include "host/window/Gl.h"
+
+namespace host {
+namespace {
+
+constexpr int kShadowSize = 2048;
+
+const char* kMeshVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uNormalMat;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vLight;
+void main() {
+  vec4 w = uModel * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = mat3(uNormalMat) * aNormal;
+  vUv = aUv;
+  vColor = aColor;
+  vLight = uLightViewProj * w;
+  gl_Position = uViewProj * w;
+}
+)";
+
+const char* kMeshFS = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vLight;
+out vec4 frag;
+uniform vec4 uColor;
+uniform sampler2D uTex;
+uniform int uHasTex;
+uniform int uLit;
+uniform int uFaceNormals;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCamPos;
+uniform sampler2DShadow uShadow;
+uniform int uHasShadow;
+uniform float uShadowStrength;
+uniform float uShadowTexel;
+uniform vec3 uHazeColor;
+uniform float uHazeDensity;
+
+float Shadow(float ndl) {
+  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+  if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
+  float bias = mix(0.0025, 0.0006, ndl);
+  float s = 0.0;
+  for (int x = -1; x <= 1; ++x)
+    for (int y = -1; y <= 1; ++y)
+      s += texture(uShadow, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));
+  return s / 9.0;
+}
+
+void main() {
+  vec4 base = uColor * vColor;
+  if (uHasTex == 1) base *= texture(uTex, vUv);
+  vec3 c = base.rgb;
+  if (uLit == 1) {
+    vec3 n = uFaceNormals == 1 ? cross(dFdx(vWorld), dFdy(vWorld)) : vNormal;
+    n = length(n) > 1e-12 ? normalize(n) : vec3(0.0, 1.0, 0.0);
+    vec3 v = normalize(uCamPos - vWorld);
+    if (dot(n, v) < 0.0) n = -n;  // two-sided, whatever the winding
+    vec3 l = -uLightDir;
+    float ndl = max(dot(n, l), 0.0);
+    float sh = uHasShadow == 1 ? mix(1.0, Shadow(ndl), uShadowStrength) : 1.0;
+    // Sky light from above, less bounce from below: shape reads even in shadow.
+    vec3 ambient = uAmbient * (0.55 + 0.45 * (n.y * 0.5 + 0.5));
+    vec3 h = normalize(l + v);
+    float spec = pow(max(dot(n, h), 0.0), 40.0) * 0.22 * ndl;
+    c = base.rgb * (ambient + uLightColor * ndl * sh) + uLightColor * spec * sh;
+    // Linear up to 0.8, then a soft shoulder instead of clipping, so bright
+    // and saturated colours keep their shading.
+    vec3 over = max(c - vec3(0.8), vec3(0.0));
+    c = min(c, vec3(0.8)) + 0.2 * (vec3(1.0) - exp(-over / 0.2));
+  }
+  float d = length(uCamPos - vWorld) * uHazeDensity;
+  c = mix(c, uHazeColor, 1.0 - exp(-d * d));
+  frag = vec4(c, base.a);
+}
+)";
+
+const char* kDepthVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0); }
+)";
+
+const char* kDepthFS = R"(#version 330 core
+void main() {}
+)";
+
+const char* kLineVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+void main() {
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kLineFS = R"(#version 330 core
+in vec4 vColor;
+out vec4 frag;
+void main() { frag = vColor; }
+)";
+
+const char* kGridVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+void main() {
+  vWorld = aPos;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kGridFS = R"(#version 330 core
+in vec3 vWorld;
+out vec4 frag;
+uniform vec3 uCamPos;
+uniform float uCell;
+uniform float uExtent;
+float Line(float coord, float cell, float widthPx) {
+  float c = coord / cell;
+  float w = fwidth(c);
+  float d = abs(fract(c - 0.5) - 0.5) / max(w, 1e-6);
+  return (1.0 - clamp(d / widthPx, 0.0, 1.0)) * clamp(1.0 / (w * 8.0), 0.0, 1.0);
+}
+void main() {
+  float minor = max(Line(vWorld.x, uCell, 1.0), Line(vWorld.z, uCell, 1.0));
+  float major = max(Line(vWorld.x, uCell * 10.0, 1.5), Line(vWorld.z, uCell * 10.0, 1.5));
+  // The world axes: x (where z = 0) red, z (where x = 0) blue.
+  float ax = 1.0 - clamp(abs(vWorld.z) / max(fwidth(vWorld.z), 1e-6) / 2.0, 0.0, 1.0);
+  float az = 1.0 - clamp(abs(vWorld.x) / max(fwidth(vWorld.x), 1e-6) / 2.0, 0.0, 1.0);
+  float fade = 1.0 - smoothstep(uExtent * 0.45, uExtent, length(uCamPos.xz - vWorld.xz));
+  vec3 c = vec3(0.12, 0.13, 0.15);
+  float a = max(minor * 0.28, major * 0.55);
+  if (ax > 0.01) { c = mix(c, vec3(0.85, 0.2, 0.2), ax); a = max(a, ax * 0.8); }
+  if (az > 0.01) { c = mix(c, vec3(0.2, 0.35, 0.9), az); a = max(a, az * 0.8); }
+  frag = vec4(c, a * fade);
+}
+)";
+
+const char* kSkyVS = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 0.999999, 1.0);
+}
+)";
+
+const char* kSkyFS = R"(#version 330 core
+in vec2 vNdc;
+out vec4 frag;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+void main() {
+  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - uCamPos);
+  vec3 c = dir.y >= 0.0 ? mix(uHorizon, uZenith, pow(dir.y, 0.55)) : mix(uHorizon, uGround, pow(-dir.y, 0.35));
+  frag = vec4(c, 1.0);
+}
+)";
+
+struct GpuMesh {
+  std::weak_ptr<const Mesh> owner;
+  std::uint64_t version = 0;
+  GLuint vao = 0, vbo = 0, ebo = 0;
+  struct Range {
+    GLsizei offset = 0;  // in indices
+    GLsizei count = 0;
+  };
+  std::vector<Range> subMeshes;
+  bool hasNormals = false;
+  int triangles = 0;
+  int lastUsed = 0;
+
+  void Free() {
+    if (ebo) glDeleteBuffers(1, &ebo);
+    if (vbo) glDeleteBuffers(1, &vbo);
+    if (vao) glDeleteVertexArrays(1, &vao);
+    vao = vbo = ebo = 0;
+  }
+};
+
+struct GpuTexture {
+  std::weak_ptr<const Texture> owner;
+  std::uint64_t version = 0;
+  GLuint id = 0;
+};
+
+struct MaterialState {
+  Color color = Color::white();
+  GLuint texture = 0;
+  bool lit = true;
+};
+
+struct DrawItem {
+  const GpuMesh* mesh = nullptr;
+  Mat4 model;
+  std::vector<MaterialState> materials;  // one per sub-mesh
+  Bounds bounds;
+  bool transparent = false;
+};
+
+struct ExtraMesh {
+  std::shared_ptr<const Mesh> mesh;
+  Mat4 model;
+  Color color;
+  bool lit;
+};
+
+struct LineVertex {
+  float x, y, z;
+  float r, g, b, a;
+};
+
+void Upload(GpuMesh& g, const Mesh& m, const std::vector<Vec3>* blendedVertices, const std::vector<Vec3>* blendedNormals) {
+  if (!g.vao) {
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ebo);
+  }
+  const auto& verts = blendedVertices ? *blendedVertices : m.vertices();
+  const auto& normals = blendedNormals && !blendedNormals->empty() ? *blendedNormals : m.normals();
+  const auto& uv = m.uv();
+  const auto& colors = m.colors();
+  g.hasNormals = normals.size() == verts.size() && !verts.empty();
+  std::vector<float> data;
+  data.reserve(verts.size() * 12);
+  for (std::size_t i = 0; i < verts.size(); ++i) {
+    Vec3 n = g.hasNormals ? normals[i] : Vec3{};
+    Vec2 t = i < uv.size() ? uv[i] : Vec2{};
+    Color c = i < colors.size() ? colors[i] : Color::white();
+    data.insert(data.end(), {verts[i].x, verts[i].y, verts[i].z, n.x, n.y, n.z, t.x, t.y, c.r, c.g, c.b, c.a});
+  }
+  std::vector<GLuint> indices;
+  g.subMeshes.clear();
+  for (int s = 0; s < m.subMeshCount(); ++s) {
+    const auto& tris = m.GetTriangles(s);
+    GpuMesh::Range r{GLsizei(indices.size()), GLsizei(tris.size())};
+    for (int i : tris) indices.push_back(GLuint(i));
+    g.subMeshes.push_back(r);
+  }
+  g.triangles = int(indices.size() / 3);
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(), GL_DYNAMIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLuint)), indices.data(), GL_DYNAMIC_DRAW);
+  const GLsizei stride = 12 * sizeof(float);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+  glBindVertexArray(0);
+}
+
+Mat4 NormalMatrix(const Mat4& model) {
+  Mat4 n = model.inverse().transpose();
+  n.m[0][3] = n.m[1][3] = n.m[2][3] = 0.0f;
+  n.m[3][0] = n.m[3][1] = n.m[3][2] = 0.0f;
+  n.m[3][3] = 1.0f;
+  return n;
+}
+
+Vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+bool FiniteMatrix(const Mat4& m) {
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      if (!std::isfinite(m.m[i][j])) return false;
+  return true;
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+  GLuint meshProgram = 0, depthProgram = 0, lineProgram = 0, gridProgram = 0, skyProgram = 0;
+  GLuint lineVao = 0, lineVbo = 0;
+  GLuint emptyVao = 0;
+  GLuint shadowFbo = 0, shadowTex = 0;
+  GLuint whiteTex = 0;
+  std::unordered_map<const Mesh*, GpuMesh> meshes;
+  std::unordered_map<InstanceId, GpuMesh> blended;  // displays with blend-shape weights
+  std::unordered_map<const Texture*, GpuTexture> textures;
+  std::vector<ExtraMesh> extras;
+  std::vector<DrawItem> items;
+  RenderStats stats;
+  int frame = 0;
+  bool initialised = false;
+
+  const GpuMesh* MeshFor(const std::shared_ptr<const Mesh>& m) {
+    GpuMesh& g = meshes[m.get()];
+    if (g.owner.expired() || g.owner.lock() != m) {
+      g.owner = m;
+      g.version = ~std::uint64_t(0);
+    }
+    if (g.version != m->version()) {
+      Upload(g, *m, nullptr, nullptr);
+      g.version = m->version();
+    }
+    g.lastUsed = frame;
+    return &g;
+  }
+
+  const GpuMesh* BlendedFor(const MeshDisplay& d, const std::shared_ptr<Mesh>& m) {
+    GpuMesh& g = blended[d.GetInstanceID()];
+    std::vector<Vec3> v, n;
+    m->BlendedVertices(d.blendShapeWeights, v, &n);
+    Upload(g, *m, &v, &n);
+    g.owner = m;
+    g.lastUsed = frame;
+    return &g;
+  }
+
+  GLuint TextureFor(const std::shared_ptr<const Texture>& t) {
+    if (!t || t->width() <= 0 || t->height() <= 0) return 0;
+    GpuTexture& g = textures[t.get()];
+    if (g.owner.expired() || g.owner.lock() != t) {
+      g.owner = t;
+      g.version = 0;
+    }
+    if (!g.id) glGenTextures(1, &g.id);
+    if (g.version != t->version()) {
+      glBindTexture(GL_TEXTURE_2D, g.id);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      // Row 0 of a texture is its bottom row, as GL expects.
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   t->pixels32().data());
+      bool point = t->filter == TextureFilter::Point;
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
+      GLint wrap = t->wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+      if (!point) glGenerateMipmap(GL_TEXTURE_2D);
+      g.version = t->version();
+    }
+    return g.id;
+  }
+
+  void Collect(Application& app) {
+    items.clear();
+    for (const auto& scene : app.scenes()) {
+      scene->ForEachObject([&](SceneObject& o) {
+        if (!o.activeInHierarchy() || o.IsDestroying()) return;
+        for (MeshDisplay* d : o.GetComponents<MeshDisplay>()) {
+          if (!d->enabled()) continue;
+          const std::shared_ptr<Mesh>& mesh = d->sharedMesh();
+          if (!mesh || mesh->vertexCount() == 0 || mesh->triangleIndexCount() == 0) continue;
+          Mat4 model = o.transform().localToWorldMatrix();
+          if (!FiniteMatrix(model)) continue;
+          DrawItem item;
+          bool blend = false;
+          for (float w : d->blendShapeWeights) blend = blend || (w != 0.0f && mesh->blendShapeCount() > 0);
+          item.mesh = blend ? BlendedFor(*d, mesh) : MeshFor(mesh);
+          item.model = model;
+          item.bounds = d->worldBounds();
+          const auto& mats = d->sharedMaterials();
+          for (int s = 0; s < mesh->subMeshCount(); ++s) {
+            MaterialState ms;
+            const Material* mat = nullptr;
+            if (!mats.empty()) mat = mats[std::min<std::size_t>(std::size_t(s), mats.size() - 1)].get();
+            if (mat) {
+              ms.color = mat->color;
+              ms.texture = TextureFor(mat->mainTexture);
+              ms.lit = mat->shading == Shading::Lit;
+            } else {
+              ms.color = {0.75f, 0.75f, 0.75f, 1.0f};
+            }
+            item.transparent = item.transparent || ms.color.a < 0.999f;
+            item.materials.push_back(ms);
+          }
+          items.push_back(std::move(item));
+        }
+      });
+    }
+    for (const ExtraMesh& e : extras) {
+      if (!e.mesh || e.mesh->vertexCount() == 0 || !FiniteMatrix(e.model)) continue;
+      DrawItem item;
+      item.mesh = MeshFor(e.mesh);
+      item.model = e.model;
+      item.bounds = e.mesh->bounds().Transformed(e.model);
+      MaterialState ms{e.color, 0, e.lit};
+      item.materials.assign(std::size_t(std::max(1, e.mesh->subMeshCount())), ms);
+      item.transparent = e.color.a < 0.999f;
+      items.push_back(std::move(item));
+    }
+  }
+
+  // Light-space box around what casts shadows near the camera.
+  bool ShadowMatrix(const Vec3& lightDir, const Camera* cam, Mat4& out) {
+    Bounds b;
+    bool any = false;
+    for (const DrawItem& i : items) {
+      Vec3 s = i.bounds.size();
+      if (s.x > 60.0f || s.y > 60.0f || s.z > 60.0f) continue;  // grounds receive, they need not fit
+      if (!any) b = i.bounds;
+      else b.Encapsulate(i.bounds);
+      any = true;
+    }
+    Vec3 focus = cam ? cam->transform().position() + cam->transform().forward() * 10.0f : Vec3{};
+    if (!any) b = Bounds(focus, {20, 20, 20});
+    Vec3 c = b.center;
+    float radius = std::min(b.extents.magnitude() + 1.0f, 80.0f);
+    if (cam && b.extents.magnitude() > 80.0f) c = focus;
+    Quat rot = Quat::LookRotation(lightDir, std::fabs(lightDir.y) > 0.99f ? Vec3::forward() : Vec3::up());
+    Vec3 eye = c - lightDir * (radius * 2.0f);
+    Mat4 view = Mat4::Scale({1, 1, -1}) * Mat4::TRS(eye, rot, Vec3::one()).inverse();
+    out = Mat4::Ortho(-radius, radius, -radius, radius, 0.05f, radius * 4.0f) * view;
+    return true;
+  }
+
+  void DrawItems(GLuint program, bool transparentPass, const Vec3& camPos) {
+    std::vector<const DrawItem*> order;
+    for (const DrawItem& i : items)
+      if (i.transparent == transparentPass) order.push_back(&i);
+    if (transparentPass)
+      std::sort(order.begin(), order.end(), [&](const DrawItem* a, const DrawItem* b) {
+        return (a->bounds.center - camPos).sqrMagnitude() > (b->bounds.center - camPos).sqrMagnitude();
+      });
+    for (const DrawItem* i : order) {
+      gl::SetMat4(program, "uModel", i->model);
+      gl::SetMat4(program, "uNormalMat", NormalMatrix(i->model));
+      gl::SetInt(program, "uFaceNormals", i->mesh->hasNormals ? 0 : 1);
+      glBindVertexArray(i->mesh->vao);
+      for (std::size_t s = 0; s < i->mesh->subMeshes.size(); ++s) {
+        const auto& r = i->mesh->subMeshes[s];
+        if (r.count == 0) continue;
+        const MaterialState& m = i->materials[std::min(s, i->materials.size() - 1)];
+        gl::SetVec4(program, "uColor", m.color);
+        gl::SetInt(program, "uLit", m.lit ? 1 : 0);
+        gl::SetInt(program, "uHasTex", m.texture ? 1 : 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, m.texture ? m.texture : whiteTex);
+        glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT, reinterpret_cast<void*>(std::uintptr_t(r.offset) * sizeof(GLuint)));
+      }
+      stats.triangles += i->mesh->triangles;
+      ++stats.meshes;
+    }
+    glBindVertexArray(0);
+  }
+
+  void DrawLines(const std::vector<LineVertex>& v, GLenum mode, const Mat4& viewProj) {
+    if (v.empty()) return;
+    glUseProgram(lineProgram);
+    gl::SetMat4(lineProgram, "uViewProj", viewProj);
+    glBindVertexArray(lineVao);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(LineVertex)), v.data(), GL_STREAM_DRAW);
+    glDrawArrays(mode, 0, GLsizei(v.size()));
+    glBindVertexArray(0);
+  }
+
+  // Camera-facing ribbons of the enabled line displays.
+  std::vector<LineVertex> Ribbons(const Vec3& camPos) {
+    std::vector<LineVertex> out;
+    for (LineDisplay* l : LineDisplay::all()) {
+      if (!l->isActiveAndEnabled()) continue;
+      std::vector<Vec3> p = l->WorldPositions();
+      if (l->loop && p.size() > 2) p.push_back(p.front());
+      if (p.size() < 2) continue;
+      float total = 0.0f;
+      for (std::size_t i = 1; i < p.size(); ++i) total += (p[i] - p[i - 1]).magnitude();
+      float run = 0.0f;
+      for (std::size_t i = 1; i < p.size(); ++i) {
+        Vec3 a = p[i - 1], b = p[i];
+        Vec3 d = b - a;
+        float len = d.magnitude();
+        if (!(len > 1e-7f) || !std::isfinite(len)) continue;
+        float t0 = total > 0 ? run / total : 0.0f, t1 = total > 0 ? (run + len) / total : 1.0f;
+        run += len;
+        Vec3 mid = (a + b) * 0.5f;
+        Vec3 side = Vec3::Cross(d, camPos - mid).normalized();
+        if (side.sqrMagnitude() == 0.0f) side = Vec3::Cross(d, Vec3::up()).normalized();
+        float w0 = Mathf::LerpUnclamped(l->startWidth, l->endWidth, t0) * 0.5f;
+        float w1 = Mathf::LerpUnclamped(l->startWidth, l->endWidth, t1) * 0.5f;
+        auto col = [&](float t) {
+          return Color{Mathf::LerpUnclamped(l->startColor.r, l->endColor.r, t), Mathf::LerpUnclamped(l->startColor.g, l->endColor.g, t),
+                       Mathf::LerpUnclamped(l->startColor.b, l->endColor.b, t), Mathf::LerpUnclamped(l->startColor.a, l->endColor.a, t)};
+        };
+        Color c0 = col(t0), c1 = col(t1);
+        Vec3 q[4] = {a - side * w0, a + side * w0, b + side * w1, b - side * w1};
+        auto V = [&](const Vec3& v, const Color& c) { return LineVertex{v.x, v.y, v.z, c.r, c.g, c.b, c.a}; };
+        out.insert(out.end(), {V(q[0], c0), V(q[1], c0), V(q[2], c1), V(q[0], c0), V(q[2], c1), V(q[3], c1)});
+        ++stats.lines;
+      }
+    }
+    return out;
+  }
+};
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+
+Renderer::~Renderer() {
+  Impl& r = *impl_;
+  if (!r.initialised) return;
+  for (auto& [k, g] : r.meshes) g.Free();
+  for (auto& [k, g] : r.blended) g.Free();
+  for (auto& [k, t] : r.textures)
+    if (t.id) glDeleteTextures(1, &t.id);
+  GLuint programs[] = {r.meshProgram, r.depthProgram, r.lineProgram, r.gridProgram, r.skyProgram};
+  for (GLuint p : programs)
+    if (p) glDeleteProgram(p);
+  glDeleteBuffers(1, &r.lineVbo);
+  glDeleteVertexArrays(1, &r.lineVao);
+  glDeleteVertexArrays(1, &r.emptyVao);
+  glDeleteFramebuffers(1, &r.shadowFbo);
+  glDeleteTextures(1, &r.shadowTex);
+  glDeleteTextures(1, &r.whiteTex);
+}
+
+bool Renderer::Init(std::string& error) {
+  Impl& r = *impl_;
+  struct Source {
+    GLuint* out;
+    const char* vs;
+    const char* fs;
+    const char* name;
+  } sources[] = {{&r.meshProgram, kMeshVS, kMeshFS, "mesh"},
+                 {&r.depthProgram, kDepthVS, kDepthFS, "shadow"},
+                 {&r.lineProgram, kLineVS, kLineFS, "line"},
+                 {&r.gridProgram, kGridVS, kGridFS, "grid"},
+                 {&r.skyProgram, kSkyVS, kSkyFS, "sky"}};
+  for (const Source& s : sources) {
+    std::string why;
+    *s.out = gl::MakeProgram(s.vs, s.fs, why);
+    if (!*s.out) {
+      error = std::string(s.name) + " shader: " + why;
+      return false;
+    }
+  }
+  glGenVertexArrays(1, &r.lineVao);
+  glGenBuffers(1, &r.lineVbo);
+  glBindVertexArray(r.lineVao);
+  glBindBuffer(GL_ARRAY_BUFFER, r.lineVbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<void*>(3 * sizeof(float)));
+  glBindVertexArray(0);
+  glGenVertexArrays(1, &r.emptyVao);
+
+  glGenTextures(1, &r.shadowTex);
+  glBindTexture(GL_TEXTURE_2D, r.shadowTex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &r.shadowFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, r.shadowFbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, r.shadowTex, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  bool shadowOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!shadowOk) {
+    Log::Warning("renderer: shadow map unavailable, drawing without shadows");
+    settings.shadows = false;
+  }
+
+  glGenTextures(1, &r.whiteTex);
+  glBindTexture(GL_TEXTURE_2D, r.whiteTex);
+  const unsigned char white[4] = {255, 255, 255, 255};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  r.initialised = true;
+  return true;
+}
+
+void Renderer::DrawMesh(std::shared_ptr<const Mesh> mesh, const Mat4& localToWorld, const Color& color, bool lit) {
+  if (mesh) impl_->extras.push_back({std::move(mesh), localToWorld, color, lit});
+}
+
+unsigned Renderer::TextureId(const std::shared_ptr<const Texture>& texture) { return impl_->TextureFor(texture); }
+
+const RenderStats& Renderer::stats() const { return impl_->stats; }
+
+void Renderer::Render(Application& app, int width, int height) {
+  Impl& r = *impl_;
+  if (!r.initialised || width <= 0 || height <= 0) return;
+  ++r.frame;
+  r.stats = {};
+  r.Collect(app);
+
+  GLint target = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+
+  // Light: the main light's direction, or a default from the upper left front.
+  Light* light = Light::Main();
+  Vec3 lightDir = light ? light->transform().forward() : Vec3{0.45f, -0.8f, 0.4f}.normalized();
+  if (lightDir.sqrMagnitude() < 0.5f) lightDir = Vec3{0, -1, 0};
+  Color lightColor = light ? light->color * std::max(0.0f, light->intensity) : Color{1.0f, 0.97f, 0.92f, 1.0f};
+  Color ambient = light ? light->ambient : Color{0.38f, 0.40f, 0.45f, 1.0f};
+  bool shadows = settings.shadows && (!light || light->shadows != LightShadows::None) && !r.items.empty();
+  float shadowStrength = light ? Mathf::Clamp01(light->shadowStrength) : 0.8f;
+
+  std::vector<Camera*> cameras = Camera::DrawOrder();
+  Camera* main = Camera::main();
+  Mat4 lightViewProj = Mat4::identity();
+  if (shadows) {
+    r.ShadowMatrix(lightDir, main ? main : (cameras.empty() ? nullptr : cameras.front()), lightViewProj);
+    glBindFramebuffer(GL_FRAMEBUFFER, r.shadowFbo);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    glUseProgram(r.depthProgram);
+    gl::SetMat4(r.depthProgram, "uLightViewProj", lightViewProj);
+    for (const DrawItem& i : r.items) {
+      if (i.transparent) continue;
+      gl::SetMat4(r.depthProgram, "uModel", i.model);
+      glBindVertexArray(i.mesh->vao);
+      for (const auto& s : i.mesh->subMeshes)
+        if (s.count) glDrawElements(GL_TRIANGLES, s.count, GL_UNSIGNED_INT, reinterpret_cast<void*>(std::uintptr_t(s.offset) * sizeof(GLuint)));
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+  }
+
+  glEnable(GL_SCISSOR_TEST);
+  for (Camera* cam : cameras) {
+    if (!cam->isActiveAndEnabled()) continue;
+    ++r.stats.cameras;
+    Vec4 pr = cam->pixelRect();
+    GLint vx = GLint(std::lround(pr.x)), vy = GLint(std::lround(pr.y));
+    GLsizei vw = GLsizei(std::lround(pr.z)), vh = GLsizei(std::lround(pr.w));
+    glViewport(vx, vy, vw, vh);
+    glScissor(vx, vy, vw, vh);
+    Mat4 view = cam->worldToCameraMatrix();
+    Mat4 proj = cam->projectionMatrix();
+    Mat4 viewProj = proj * view;
+    Vec3 camPos = cam->transform().position();
+    Color bg = cam->backgroundColor;
+    Color horizon{bg.r + (1.0f - bg.r) * 0.55f, bg.g + (1.0f - bg.g) * 0.55f, bg.b + (1.0f - bg.b) * 0.55f, 1.0f};
+
+    glDepthMask(GL_TRUE);
+    if (cam->clearFlags == CameraClear::Color) {
+      glClearColor(bg.r, bg.g, bg.b, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      if (settings.sky && !cam->orthographic) {
+        glDisable(GL_DEPTH_TEST);
+        glUseProgram(r.skyProgram);
+        gl::SetMat4(r.skyProgram, "uInvViewProj", viewProj.inverse());
+        gl::SetVec3(r.skyProgram, "uCamPos", camPos);
+        gl::SetVec3(r.skyProgram, "uZenith", Rgb(bg) * 0.85f);
+        gl::SetVec3(r.skyProgram, "uHorizon", Rgb(horizon));
+        gl::SetVec3(r.skyProgram, "uGround", Vec3{0.32f, 0.31f, 0.30f});
+        glBindVertexArray(r.emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+      }
+    } else if (cam->clearFlags == CameraClear::Depth) {
+      glClear(GL_DEPTH_BUFFER_BIT);
+    }
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    GLuint p = r.meshProgram;
+    glUseProgram(p);
+    gl::SetMat4(p, "uViewProj", viewProj);
+    gl::SetMat4(p, "uLightViewProj", lightViewProj);
+    gl::SetVec3(p, "uLightDir", lightDir);
+    gl::SetVec3(p, "uLightColor", Rgb(lightColor));
+    gl::SetVec3(p, "uAmbient", Rgb(ambient));
+    gl::SetVec3(p, "uCamPos", camPos);
+    gl::SetInt(p, "uTex", 0);
+    gl::SetInt(p, "uShadow", 1);
+    gl::SetInt(p, "uHasShadow", shadows ? 1 : 0);
+    gl::SetFloat(p, "uShadowStrength", shadowStrength);
+    gl::SetFloat(p, "uShadowTexel", 1.0f / kShadowSize);
+    gl::SetVec3(p, "uHazeColor", Rgb(horizon));
+    gl::SetFloat(p, "uHazeDensity", settings.haze && settings.hazeDistance > 0 ? 1.0f / settings.hazeDistance : 0.0f);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, r.shadowTex);
+    glActiveTexture(GL_TEXTURE0);
+    r.DrawItems(p, false, camPos);
+
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (settings.grid && !cam->orthographic) {
+      float e = std::max(10.0f, settings.gridExtent);
+      float cx = camPos.x, cz = camPos.z, y = settings.gridHeight;
+      std::vector<LineVertex> quad = {{cx - e, y, cz - e, 0, 0, 0, 0}, {cx + e, y, cz - e, 0, 0, 0, 0},
+                                      {cx + e, y, cz + e, 0, 0, 0, 0}, {cx - e, y, cz - e, 0, 0, 0, 0},
+                                      {cx + e, y, cz + e, 0, 0, 0, 0}, {cx - e, y, cz + e, 0, 0, 0, 0}};
+      glUseProgram(r.gridProgram);
+      gl::SetMat4(r.gridProgram, "uViewProj", viewProj);
+      gl::SetVec3(r.gridProgram, "uCamPos", camPos);
+      gl::SetFloat(r.gridProgram, "uCell", std::max(1e-3f, settings.gridCell));
+      gl::SetFloat(r.gridProgram, "uExtent", e);
+      glDepthMask(GL_FALSE);
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(-1.0f, -4.0f);  // over a ground at the same height
+      glBindVertexArray(r.lineVao);
+      glBindBuffer(GL_ARRAY_BUFFER, r.lineVbo);
+      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quad.size() * sizeof(LineVertex)), quad.data(), GL_STREAM_DRAW);
+      glDrawArrays(GL_TRIANGLES, 0, 6);
+      glBindVertexArray(0);
+      glDisable(GL_POLYGON_OFFSET_FILL);
+      glDepthMask(GL_TRUE);
+    }
+
+    glUseProgram(p);
+    glDepthMask(GL_FALSE);
+    r.DrawItems(p, true, camPos);
+    glDepthMask(GL_TRUE);
+
+    r.DrawLines(r.Ribbons(camPos), GL_TRIANGLES, viewProj);
+
+    if (settings.debugLines) {
+      std::vector<LineVertex> tested, overlay;
+      for (const DebugLine& l : DebugLines::lines()) {
+        auto& v = l.depthTest ? tested : overlay;
+        v.push_back({l.start.x, l.start.y, l.start.z, l.color.r, l.color.g, l.color.b, l.color.a});
+        v.push_back({l.end.x, l.end.y, l.end.z, l.color.r, l.color.g, l.color.b, l.color.a});
+      }
+      r.stats.lines += int((tested.size() + overlay.size()) / 2);
+      r.DrawLines(tested, GL_LINES, viewProj);
+      glDisable(GL_DEPTH_TEST);
+      r.DrawLines(overlay, GL_LINES, viewProj);
+      glEnable(GL_DEPTH_TEST);
+    }
+    glDisable(GL_BLEND);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, width, height);
+  glUseProgram(0);
+}
+
+void Renderer::EndFrame() {
+  Impl& r = *impl_;
+  r.extras.clear();
+  r.items.clear();
+  for (auto it = r.meshes.begin(); it != r.meshes.end();) {
+    if (it->second.owner.expired()) {
+      it->second.Free();
+      it = r.meshes.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = r.blended.begin(); it != r.blended.end();) {
+    if (it->second.lastUsed != r.frame) {
+      it->second.Free();
+      it = r.blended.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = r.textures.begin(); it != r.textures.end();) {
+    if (it->second.owner.expired()) {
+      if (it->second.id) glDeleteTextures(1, &it->second.id);
+      it = r.textures.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace host

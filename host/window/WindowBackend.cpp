@@ -1,0 +1,505 @@
+#include "host/window/WindowBackend.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+
+#include "host/app/Application.h"
+#include "host/audio/AudioMixer.h"
+#include "host/input/Input.h"
+#include "host/input/InputSettings.h"
+#include "host/render/Screen.h"
+#include "host/services/Log.h"
+#include "host/ui/Gui.h"
+#include "host/ui/UiSystem.h"
+#include "host/window/Gl.h"
+#include "host/window/KeyMap.h"
+#include "host/window/Png.h"
+#include "host/window/Renderer.h"
+#include "host/window/UiPainter.h"
+
+namespace host {
+namespace {
+
+constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS;
+
+int MouseButtonIndex(Uint8 b) {
+  switch (b) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    case SDL_BUTTON_X1: return 3;
+    case SDL_BUTTON_X2: return 4;
+    default: return -1;
+  }
+}
+
+std::string TimestampName() {
+  auto now = std::chrono::system_clock::now();
+  std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[64];
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::snprintf(buf, sizeof buf, "solvane-%04d%02d%02d-%02d%02d%02d-%03d.png", tm.tm_year + 1900, tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, int(ms));
+  return buf;
+}
+
+// A render target: colour and depth, multisampled or not.
+struct Target {
+  GLuint fbo = 0, color = 0, depth = 0;
+  int width = 0, height = 0, samples = 0;
+  bool texture = false;
+
+  void Free() {
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    if (texture) {
+      if (color) glDeleteTextures(1, &color);
+    } else if (color) {
+      glDeleteRenderbuffers(1, &color);
+    }
+    if (depth) glDeleteRenderbuffers(1, &depth);
+    fbo = color = depth = 0;
+    width = height = 0;
+  }
+
+  bool Make(int w, int h, int s, bool withDepth) {
+    Free();
+    width = w;
+    height = h;
+    samples = s;
+    texture = false;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glGenRenderbuffers(1, &color);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    if (s > 0) glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
+    else glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    if (withDepth) {
+      glGenRenderbuffers(1, &depth);
+      glBindRenderbuffer(GL_RENDERBUFFER, depth);
+      if (s > 0) glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH24_STENCIL8, w, h);
+      else glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    }
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return ok;
+  }
+};
+
+}  // namespace
+
+struct WindowBackend::Impl {
+  WindowOptions options;
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  ImGuiContext* imgui = nullptr;
+  bool imguiSdl = false, imguiGl = false;
+  std::unique_ptr<Renderer> renderer = std::make_unique<Renderer>();
+  UiPainter painter;
+  Target scene;    // multisampled scene and GUI
+  Target resolved;  // what is shown and captured
+  int samples = 0;
+  float ratio = 1.0f;
+  int drawableW = 0, drawableH = 0;
+  int windowW = 0, windowH = 0;
+  bool fullScreen = false;
+  bool haveFrame = false;
+  std::vector<std::string> pendingShots;
+  SDL_AudioDeviceID audio = 0;
+  int audioRate = 48000;
+  std::vector<float> mixBuffer;
+  std::vector<SDL_GameController*> controllers;
+  bool sdlStarted = false;
+
+  void UpdateSizes() {
+    SDL_GetWindowSize(window, &windowW, &windowH);
+    SDL_GL_GetDrawableSize(window, &drawableW, &drawableH);
+    drawableW = std::max(1, drawableW);
+    drawableH = std::max(1, drawableH);
+    ratio = windowW > 0 ? float(drawableW) / float(windowW) : 1.0f;
+    float ddpi = 96.0f;
+    int display = SDL_GetWindowDisplayIndex(window);
+    if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) != 0) ddpi = 96.0f;
+    Screen::SetSize(drawableW, drawableH, ratio, ddpi);
+    Uint32 flags = SDL_GetWindowFlags(window);
+    fullScreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+  }
+
+  void EnsureTargets() {
+    if (scene.width == drawableW && scene.height == drawableH && scene.fbo) return;
+    if (!scene.Make(drawableW, drawableH, samples, true) && samples > 0) {
+      samples = 0;  // some drivers refuse multisampled targets
+      scene.Make(drawableW, drawableH, 0, true);
+    }
+    resolved.Make(drawableW, drawableH, 0, false);
+  }
+
+  // Window points to drawable pixels, origin bottom left.
+  Vec2 ToPixels(float x, float y) const { return {x * ratio, float(drawableH) - y * ratio}; }
+
+  void OpenAudio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      Log::Info(std::string("audio: no audio system (") + SDL_GetError() + "), sounds are silent");
+      return;
+    }
+    SDL_AudioSpec want{}, have{};
+    want.freq = 48000;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!audio) {
+      Log::Info(std::string("audio: no output device (") + SDL_GetError() + "), sounds are silent");
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return;
+    }
+    audioRate = have.freq;
+    SDL_PauseAudioDevice(audio, 0);
+  }
+
+  void MixAudio(float dt) {
+    if (!audio) {
+      AudioMixer::Instance().Advance(dt);
+      return;
+    }
+    // Keep about 80 ms queued; everything is mixed here on the main thread.
+    int queued = int(SDL_GetQueuedAudioSize(audio) / (2 * sizeof(float)));
+    int target = audioRate * 8 / 100;
+    int need = std::min(target - queued, audioRate / 4);
+    if (need <= 0) return;
+    mixBuffer.assign(std::size_t(need) * 2, 0.0f);
+    AudioMixer::Instance().Mix(mixBuffer.data(), need, audioRate);
+    SDL_QueueAudio(audio, mixBuffer.data(), Uint32(mixBuffer.size() * sizeof(float)));
+  }
+
+  void OpenController(int index) {
+    if (!SDL_IsGameController(index)) return;
+    if (SDL_GameController* c = SDL_GameControllerOpen(index)) {
+      controllers.push_back(c);
+      Input::SetGamepadConnected(true);
+    }
+  }
+
+  void CloseController(SDL_JoystickID id) {
+    for (auto it = controllers.begin(); it != controllers.end(); ++it) {
+      if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == id) {
+        SDL_GameControllerClose(*it);
+        controllers.erase(it);
+        break;
+      }
+    }
+    if (controllers.empty()) Input::SetGamepadConnected(false);
+  }
+};
+
+WindowBackend::WindowBackend() : impl_(std::make_unique<Impl>()) {}
+
+std::unique_ptr<WindowBackend> WindowBackend::Create(const WindowOptions& options, std::string* error) {
+  auto fail = [&](std::string why) -> std::unique_ptr<WindowBackend> {
+    if (error) *error = std::move(why);
+    return nullptr;
+  };
+  std::unique_ptr<WindowBackend> b(new WindowBackend());
+  Impl& w = *b->impl_;
+  w.options = options;
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive as touches only
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_InitSubSystem(kSubsystems) != 0) return fail(std::string("SDL: ") + SDL_GetError());
+  w.sdlStarted = true;
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // drawing happens in our own targets
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  if (options.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  int width = std::clamp(options.width, 64, 16384), height = std::clamp(options.height, 64, 16384);
+  w.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  if (!w.window) return fail(std::string("window: ") + SDL_GetError());
+  w.context = SDL_GL_CreateContext(w.window);
+  if (!w.context) return fail(std::string("OpenGL 3.3 context: ") + SDL_GetError());
+  SDL_GL_MakeCurrent(w.window, w.context);
+  SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  w.samples = std::clamp(options.msaa, 0, int(maxSamples));
+
+  std::string why;
+  if (!w.renderer->Init(why)) return fail("renderer: " + why);
+
+  IMGUI_CHECKVERSION();
+  w.imgui = ImGui::CreateContext();
+  ImGui::SetCurrentContext(w.imgui);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // no imgui.ini next to the program
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  ImGui::StyleColorsDark();
+  ImGui::GetStyle().WindowRounding = 4.0f;
+  ImGui::GetStyle().Colors[ImGuiCol_WindowBg].w = 0.88f;
+  w.UpdateSizes();
+  w.painter.LoadFonts(w.ratio);
+  w.imguiSdl = ImGui_ImplSDL2_InitForOpenGL(w.window, w.context);
+  w.imguiGl = ImGui_ImplOpenGL3_Init("#version 330 core");
+  if (!w.imguiSdl || !w.imguiGl) return fail("Dear ImGui backends failed to start");
+
+  Input::Configure(InputSettings::FromProjectFile(
+      (Application::HasCurrent() ? Application::Current().options().assetsDir : std::string(SOLVANE_ASSETS_DIR)) +
+      "/project.json"));
+  Input::Reset();
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) w.OpenController(i);
+  if (options.audio) w.OpenAudio();
+  w.EnsureTargets();
+  return b;
+}
+
+WindowBackend::~WindowBackend() {
+  Impl& w = *impl_;
+  if (w.audio) {
+    SDL_CloseAudioDevice(w.audio);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  for (SDL_GameController* c : w.controllers) SDL_GameControllerClose(c);
+  if (w.imgui) {
+    ImGui::SetCurrentContext(w.imgui);
+    if (w.imguiGl) ImGui_ImplOpenGL3_Shutdown();
+    if (w.imguiSdl) ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext(w.imgui);
+  }
+  if (w.context) {
+    w.scene.Free();
+    w.resolved.Free();
+    w.renderer.reset();  // GL objects go while the context exists
+    SDL_GL_DeleteContext(w.context);
+  }
+  if (w.window) SDL_DestroyWindow(w.window);
+  if (w.sdlStarted) SDL_QuitSubSystem(kSubsystems);
+}
+
+Renderer& WindowBackend::renderer() { return *impl_->renderer; }
+SDL_Window* WindowBackend::window() const { return impl_->window; }
+bool WindowBackend::audioOpen() const { return impl_->audio != 0; }
+bool WindowBackend::fullScreen() const { return impl_->fullScreen; }
+
+bool WindowBackend::imguiWantsMouse() const {
+  ImGui::SetCurrentContext(impl_->imgui);
+  return ImGui::GetIO().WantCaptureMouse;
+}
+bool WindowBackend::imguiWantsKeyboard() const {
+  ImGui::SetCurrentContext(impl_->imgui);
+  return ImGui::GetIO().WantCaptureKeyboard;
+}
+
+void WindowBackend::SetFullScreen(bool on) {
+  Impl& w = *impl_;
+  if (SDL_SetWindowFullscreen(w.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    Log::Warning(std::string("full screen: ") + SDL_GetError());
+  w.UpdateSizes();
+  Screen::SetFullScreenState(w.fullScreen);
+}
+
+void WindowBackend::BeginFrame(Application& app) {
+  Impl& w = *impl_;
+  ImGui::SetCurrentContext(w.imgui);
+  SDL_GL_MakeCurrent(w.window, w.context);
+  w.UpdateSizes();
+  const bool capture = w.options.imguiCapturesInput;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    ImGui_ImplSDL2_ProcessEvent(&e);
+    const ImGuiIO& io = ImGui::GetIO();
+    switch (e.type) {
+      case SDL_QUIT: quit_ = true; break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          bool focused = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+          // Keys held when the window lost focus would never see their release.
+          if (!focused)
+            for (int k = 1; k < int(KeyCode::Count); ++k) Input::SetKey(KeyCode(k), false);
+          app.NotifyFocusChanged(focused);
+        } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          quit_ = true;
+        } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          w.UpdateSizes();
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        bool down = e.type == SDL_KEYDOWN;
+        if (down && e.key.repeat) break;
+        KeyCode key = KeyFromSdl(e.key.keysym.sym);
+        if (down && key == KeyCode::F12) RequestScreenshot("");
+        if (down && (key == KeyCode::F11 || (key == KeyCode::Return && (e.key.keysym.mod & KMOD_ALT))))
+          SetFullScreen(!w.fullScreen);
+        if (down && capture && io.WantCaptureKeyboard) break;  // typing into a tool window
+        Input::SetKey(key, down);
+        break;
+      }
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        Input::SetMousePosition(w.ToPixels(float(e.motion.x), float(e.motion.y)));
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;
+        bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        int button = MouseButtonIndex(e.button.button);
+        Input::SetMousePosition(w.ToPixels(float(e.button.x), float(e.button.y)));
+        if (button < 0 || (down && capture && io.WantCaptureMouse)) break;
+        Input::SetMouseButton(button, down);
+        break;
+      }
+      case SDL_MOUSEWHEEL:
+        if (e.wheel.which == SDL_TOUCH_MOUSEID || (capture && io.WantCaptureMouse)) break;
+        {
+          float sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+          Input::AddScroll({float(e.wheel.x) * sign, float(e.wheel.y) * sign});
+        }
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        Vec2 p{e.tfinger.x * float(w.drawableW), (1.0f - e.tfinger.y) * float(w.drawableH)};
+        int id = int(e.tfinger.fingerId & 0x7fffffff);
+        if (e.type == SDL_FINGERDOWN) Input::TouchDown(id, p);
+        else if (e.type == SDL_FINGERMOTION) Input::TouchMove(id, p);
+        else Input::TouchUp(id, p);
+        break;
+      }
+      case SDL_CONTROLLERDEVICEADDED: w.OpenController(e.cdevice.which); break;
+      case SDL_CONTROLLERDEVICEREMOVED: w.CloseController(e.cdevice.which); break;
+      case SDL_CONTROLLERAXISMOTION:
+        if (e.caxis.axis < int(GamepadAxis::Count))
+          Input::SetGamepadAxis(GamepadAxis(e.caxis.axis), float(e.caxis.value) / 32767.0f);
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        if (e.cbutton.button < kGamepadButtonCount)
+          Input::SetKey(GamepadButtonKey(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
+      default: break;
+    }
+  }
+  if (Screen::fullScreenRequested() != w.fullScreen) SetFullScreen(Screen::fullScreenRequested());
+  Screen::SetFullScreenState(w.fullScreen);
+  Input::Update(app.time().unscaledDeltaTime);
+}
+
+void WindowBackend::Render(Application& app) {
+  Impl& w = *impl_;
+  SDL_GL_MakeCurrent(w.window, w.context);
+  w.EnsureTargets();
+  glBindFramebuffer(GL_FRAMEBUFFER, w.scene.fbo);
+  glViewport(0, 0, w.drawableW, w.drawableH);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  w.renderer->Render(app, w.drawableW, w.drawableH);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void WindowBackend::BeginGui(Application&) {
+  ImGui::SetCurrentContext(impl_->imgui);
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  Gui::BeginPass();
+}
+
+void WindowBackend::EndGui(Application& app) {
+  Impl& w = *impl_;
+  ImGui::SetCurrentContext(w.imgui);
+  if (onImGui) onImGui(app);
+  UiDrawList canvases;
+  UiSystem::Instance().BuildDrawList(canvases);
+  ImDrawList& background = *ImGui::GetBackgroundDrawList();
+  w.painter.Paint(canvases, background, *w.renderer, w.ratio);
+  w.painter.Paint(Gui::drawList(), background, *w.renderer, w.ratio);
+  ImGui::Render();
+
+  w.EnsureTargets();
+  glBindFramebuffer(GL_FRAMEBUFFER, w.scene.fbo);
+  glViewport(0, 0, w.drawableW, w.drawableH);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, w.scene.fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, w.resolved.fbo);
+  glBlitFramebuffer(0, 0, w.drawableW, w.drawableH, 0, 0, w.drawableW, w.drawableH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  w.haveFrame = true;
+  ++presented_;
+
+  for (const std::string& requested : w.pendingShots) {
+    std::string path = requested.empty() ? screenshotFolder + "/" + TimestampName() : requested;
+    std::string error;
+    if (SaveScreenshot(path, &error)) {
+      lastScreenshot_ = path;
+      Log::Info("screenshot written to " + path);
+    } else {
+      Log::Error("screenshot: " + error);
+    }
+  }
+  w.pendingShots.clear();
+
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, w.resolved.fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, w.drawableW, w.drawableH, 0, 0, w.drawableW, w.drawableH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  SDL_GL_SwapWindow(w.window);
+}
+
+void WindowBackend::EndFrame(Application& app) {
+  Impl& w = *impl_;
+  Input::EndFrame();
+  w.MixAudio(app.time().unscaledDeltaTime);
+  w.renderer->EndFrame();
+}
+
+void WindowBackend::RequestScreenshot(std::string path) { impl_->pendingShots.push_back(std::move(path)); }
+
+bool WindowBackend::ReadLastFrame(std::vector<std::uint8_t>& rgba, int& width, int& height) const {
+  const Impl& w = *impl_;
+  if (!w.haveFrame || !w.resolved.fbo) return false;
+  SDL_GL_MakeCurrent(w.window, w.context);
+  width = w.resolved.width;
+  height = w.resolved.height;
+  std::vector<std::uint8_t> raw(std::size_t(width) * std::size_t(height) * 4);
+  GLint previous = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, w.resolved.fbo);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previous));
+  rgba.resize(raw.size());
+  const std::size_t row = std::size_t(width) * 4;
+  for (int y = 0; y < height; ++y)  // GL rows run from the bottom
+    std::copy_n(raw.data() + std::size_t(height - 1 - y) * row, row, rgba.data() + std::size_t(y) * row);
+  for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the window is opaque
+  return true;
+}
+
+bool WindowBackend::SaveScreenshot(const std::string& path, std::string* error) const {
+  std::vector<std::uint8_t> rgba;
+  int width = 0, height = 0;
+  if (!ReadLastFrame(rgba, width, height)) {
+    if (error) *error = "no frame has been drawn yet";
+    return false;
+  }
+  return WritePng(path, width, height, rgba, error);
+}
+
+}  // namespace host

@@ -1,0 +1,156 @@
+// Runs the headless simulator as a separate program on the example scenes and
+// on broken input.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SimRun {
+  int status = -1;
+  std::vector<std::string> out;  // stdout lines
+  std::string err;
+};
+
+fs::path SimProgram() {
+  fs::path self = fs::read_symlink("/proc/self/exe");
+  return self.parent_path().parent_path() / "apps" / "solvane-sim";
+}
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+SimRun Sim(const std::string& args) {
+  SimRun r;
+  fs::path errFile = fs::temp_directory_path() / ("solvane-sim-test-" + std::to_string(getpid()) + ".err");
+  std::string cmd = Quote(SimProgram().string()) + " " + args + " 2>" + Quote(errFile.string());
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::string text;
+  std::array<char, 4096> buf;
+  while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) text.append(buf.data(), n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) r.out.push_back(line);
+  std::ifstream e(errFile);
+  r.err.assign(std::istreambuf_iterator<char>(e), {});
+  fs::remove(errFile);
+  return r;
+}
+
+std::string Scene(const std::string& name) { return Quote(std::string(SOLVANE_ASSETS_DIR) + "/scenes/" + name + ".scene.json"); }
+
+class SolvaneSimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(SimProgram())) FAIL() << "solvane-sim not built at " << SimProgram();
+  }
+};
+
+TEST_F(SolvaneSimTest, EveryExampleSceneRunsAndPrintsOneJsonLinePerPass) {
+  struct Case {
+    const char* scene;
+    std::vector<std::string> bodies;
+  };
+  const Case cases[] = {
+      {"freefall", {"Falling", "Drifting", "Thrown"}},
+      {"pendulum", {"Bob"}},
+      {"chain", {"Chain/Link0", "Chain/Link1", "Chain/Link2", "Chain/Link3", "Chain/Link4", "Chain/Link5",
+                 "Chain/Link6", "Chain/Link7", "Chain/Link8", "Chain/Link9"}},
+      {"welded", {"Upper", "Lower"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    SimRun r = Sim(Scene(c.scene));
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.out.size(), 50u);  // the default number of passes
+    for (std::size_t i = 0; i < r.out.size(); ++i) {
+      nlohmann::json j = nlohmann::json::parse(r.out[i], nullptr, false);
+      ASSERT_FALSE(j.is_discarded()) << r.out[i];
+      EXPECT_EQ(j["step"], int(i + 1));
+      EXPECT_NEAR(j["time"].get<double>(), 0.02 * double(i + 1), 1e-5);
+      EXPECT_EQ(j["contacts"], 0);
+      ASSERT_EQ(j["bodies"].size(), c.bodies.size());
+      for (std::size_t b = 0; b < c.bodies.size(); ++b) {
+        const nlohmann::json& body = j["bodies"][b];
+        EXPECT_EQ(body["name"], c.bodies[b]);
+        EXPECT_EQ(body["pos"].size(), 3u);
+        EXPECT_EQ(body["rot"].size(), 4u);
+        EXPECT_EQ(body["vel"].size(), 3u);
+        EXPECT_EQ(body["angvel"].size(), 3u);
+        EXPECT_TRUE(body["awake"].is_boolean());
+      }
+    }
+  }
+}
+
+TEST_F(SolvaneSimTest, StepsEveryAndDtShapeTheOutput) {
+  SimRun r = Sim(Scene("freefall") + " --steps 30 --every 10 --dt 0.01");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.out.size(), 3u);
+  nlohmann::json last = nlohmann::json::parse(r.out[2]);
+  EXPECT_EQ(last["step"], 30);
+  EXPECT_NEAR(last["time"].get<double>(), 0.3, 1e-5);
+  // The falling body: 30 passes of 0.01 s under -9.81.
+  EXPECT_NEAR(last["bodies"][0]["vel"][1].get<double>(), -9.81 * 0.3, 1e-3);
+
+  SimRun none = Sim(Scene("pendulum") + " --steps 0");
+  EXPECT_EQ(none.status, 0);
+  EXPECT_TRUE(none.out.empty());
+}
+
+TEST_F(SolvaneSimTest, BrokenSceneEndsWithStatusTwoAndOneLine) {
+  fs::path dir = fs::temp_directory_path() / ("solvane-sim-broken-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  fs::path file = dir / "broken.scene.json";
+  std::ofstream(file) << R"({"objects": [{"name": "World", "components": [{"type": "SV.SVEngine"}]},
+    {"name": "Box", "children": [{"name": "Lid", "components": [
+      {"type": "SV.SVRigidbody", "fields": {"linearDamping": "lots"}}]}]}]})";
+  SimRun r = Sim(Quote(file.string()));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(r.out.empty());
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_NE(r.err.find("broken.scene.json"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Box/Lid"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("linearDamping"), std::string::npos) << r.err;
+
+  SimRun missing = Sim(Quote((dir / "missing.scene.json").string()));
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("missing.scene.json"), std::string::npos);
+  fs::remove_all(dir);
+}
+
+TEST_F(SolvaneSimTest, HelpAndBadArguments) {
+  SimRun help = Sim("--help");
+  EXPECT_EQ(help.status, 0);
+  ASSERT_FALSE(help.out.empty());
+  EXPECT_NE(help.out[0].find("usage: solvane-sim SCENE.json"), std::string::npos);
+
+  for (const char* args : {"", "--steps", "--steps -1 x.json", "--every 0 x.json", "--dt abc x.json", "--dt 0 x.json",
+                           "--frobnicate x.json", "a.json b.json"}) {
+    SCOPED_TRACE(args);
+    SimRun r = Sim(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_NE(r.err.find("solvane-sim: "), std::string::npos);
+    EXPECT_NE(r.err.find("usage:"), std::string::npos);
+  }
+}
+
+}  // namespace

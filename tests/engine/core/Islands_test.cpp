@@ -1,0 +1,200 @@
+// Auto-disable and island grouping, with stand-in spheres on a floor whose
+// pairs are reported after every pass.
+#include <gtest/gtest.h>
+
+#include "engine/support/WorldFixture.h"
+
+namespace SV {
+namespace {
+
+using testing::ScriptedJoint;
+using testing::StubSphere;
+using testing::WorldFixture;
+
+// A sphere on the floor near its resting depth, with its rest bookkeeping
+// held off until Settle() has let it come to rest.
+SVRigidbody* OnFloor(WorldFixture& f, const std::string& name, Vec3 pos) {
+  SVRigidbody* b = f.Body(name, pos);
+  f.Sphere(b, 0.5f);
+  b->autoDisable.enabled = false;
+  return b;
+}
+
+struct IslandsTest : ::testing::Test {
+  WorldFixture f;
+  void SetUp() override {
+    f.Floor(0.0f);
+    f.Broadphase();
+  }
+  void Settle(std::initializer_list<SVRigidbody*> bodies, int passes = 150) {
+    f.Step(passes);
+    for (SVRigidbody* b : bodies) {
+      ASSERT_LT(b->velocities.current.linear.magnitude(), 1e-3f) << b->sceneObject().name << " did not settle";
+      ASSERT_TRUE(b->autoEnabled());
+      b->autoDisable.enabled = true;
+    }
+  }
+  // Steps until the body is disabled; returns the number of passes (0 if never within max).
+  int PassesUntilDisabled(SVRigidbody* b, int max = 40) {
+    for (int pass = 1; pass <= max; ++pass) {
+      f.Step();
+      if (!b->autoEnabled()) return pass;
+    }
+    return 0;
+  }
+};
+
+TEST_F(IslandsTest, RestingBodyIsDisabledOnItsTenthPassOfRest) {
+  SVRigidbody* b = OnFloor(f, "Resting", Vec3{0, 0.4913f, 0});
+  Settle({b});
+  EXPECT_EQ(PassesUntilDisabled(b), 10);
+  EXPECT_EQ(b->sceneObject().layer, f.world->LAYER_STATIC);
+  EXPECT_FALSE(b->contactNodes.empty());
+
+  // Disabled: held at its pose, not solved, no gravity, however long.
+  Vec3 pos = b->transform().position();
+  Vec3 v = b->velocities.current.linear;
+  f.Step(5);
+  EXPECT_FALSE(b->autoEnabled());
+  EXPECT_EQ(b->transform().position(), pos);
+  EXPECT_EQ(b->velocities.current.linear, v);
+
+  // A force wakes it at once and restarts its counters.
+  b->AddForce(Vec3{0, 1, 0});
+  EXPECT_TRUE(b->autoEnabled());
+  EXPECT_EQ(b->sceneObject().layer, f.world->LAYER_DYNAMIC);
+  EXPECT_EQ(b->autoDisable_stepsleft, 10);
+}
+
+TEST_F(IslandsTest, IdleTimeMustPassToo) {
+  SVRigidbody* b = OnFloor(f, "Resting", Vec3{0, 0.4913f, 0});
+  b->autoDisable.idle_time = 0.49f;  // 24.5 passes of 0.02 s
+  Settle({b});
+  b->AutoEnable();
+  EXPECT_EQ(PassesUntilDisabled(b), 25);
+}
+
+TEST_F(IslandsTest, FreeFallIsNeverDisabled) {
+  SVRigidbody* falling = f.Body("Falling", Vec3{0, 100, 0});
+  SVRigidbody* floating = f.Body("Floating", Vec3{5, 100, 0});
+  floating->noGravity = true;  // not moving at all, but touching nothing
+  EXPECT_EQ(PassesUntilDisabled(falling, 100), 0);
+  EXPECT_TRUE(floating->autoEnabled());
+}
+
+TEST_F(IslandsTest, ZeroIdleStepsDisablesAtTheFirstBookkeepingEvenWhileMoving) {
+  SVRigidbody* b = f.Body("Sinking", Vec3{0, 0.45f, 0});
+  f.Sphere(b, 0.5f);
+  b->autoDisable.idle_steps = 0;
+  b->velocities.current.linear = Vec3{3, 0, 0};
+  EXPECT_EQ(PassesUntilDisabled(b), 2);
+}
+
+TEST_F(IslandsTest, SwitchedOffBookkeepingKeepsEveryBodyAwake) {
+  f.world->handleAutoDisablingOfBodies = false;
+  SVRigidbody* b = OnFloor(f, "Resting", Vec3{0, 0.4913f, 0});
+  Settle({b});
+  EXPECT_EQ(PassesUntilDisabled(b, 30), 0);
+}
+
+TEST_F(IslandsTest, StackedBodiesRestTogetherAndAWakeOneWakesTheOther) {
+  SVRigidbody* lower = OnFloor(f, "Lower", Vec3{0, 0.4826f, 0});
+  SVRigidbody* upper = OnFloor(f, "Upper", Vec3{0, 1.474f, 0});
+  Settle({lower, upper}, 300);
+  EXPECT_EQ(PassesUntilDisabled(lower), 10);
+  EXPECT_FALSE(upper->autoEnabled());  // in the same pass
+
+  // Only the upper one wakes (a force); it reaches the lower one through their
+  // contact, which wakes at the end of that pass.
+  upper->AddForce(Vec3{0, -0.1f, 0});
+  f.Step();
+  EXPECT_TRUE(upper->autoEnabled());
+  EXPECT_TRUE(lower->autoEnabled());
+  EXPECT_EQ(lower->sceneObject().layer, f.world->LAYER_DYNAMIC);
+}
+
+TEST_F(IslandsTest, AwakeNewcomerWakesADisabledBodyThroughTheirContact) {
+  SVRigidbody* lower = OnFloor(f, "Lower", Vec3{0, 0.4913f, 0});
+  Settle({lower});
+  ASSERT_EQ(PassesUntilDisabled(lower), 10);
+  SVRigidbody* dropped = f.Body("Dropped", Vec3{0, 1.45f, 0});
+  f.Sphere(dropped, 0.5f);
+  f.Step();  // the newcomer's first pass: its contact with the lower body is found after it
+  EXPECT_FALSE(lower->autoEnabled());
+  f.Step();
+  EXPECT_TRUE(lower->autoEnabled());
+}
+
+// ---- Joints ---------------------------------------------------------------------
+
+// A one-row joint holding the two bodies' x velocities together.
+ScriptedJoint* Link(WorldFixture& f, SVRigidbody* first, SVRigidbody* second) {
+  host::SceneObject* o = f.host.Create("Link");
+  auto* j = o->AddComponent<ScriptedJoint>();
+  j->SetEnabled(false);
+  j->body1.reset(first);
+  j->body0.reset(second);
+  j->rows = 1;
+  j->fill = [](ScriptedJoint& self, ConstraintRows J) {
+    J[0].J1l = Vec3{1, 0, 0};
+    if (self.SecondBody()) J[0].J2l = Vec3{-1, 0, 0};
+    J[0].cfm = 1e-5f;
+  };
+  j->SetEnabled(true);
+  return j;
+}
+
+TEST_F(IslandsTest, SeparateChainsAreSolvedAsSeparateIslands) {
+  SVRigidbody* a = f.Body("A", Vec3{0, 5, 0});
+  SVRigidbody* b = f.Body("B", Vec3{1, 5, 0});
+  SVRigidbody* c = f.Body("C", Vec3{2, 5, 0});
+  SVRigidbody* d = f.Body("D", Vec3{10, 5, 0});
+  SVRigidbody* e = f.Body("E", Vec3{11, 5, 0});
+  ScriptedJoint* ab = Link(f, a, b);
+  ScriptedJoint* bc = Link(f, b, c);
+  ScriptedJoint* de = Link(f, d, e);
+  f.Step();
+  // Island indices restart at 0 for every island.
+  EXPECT_EQ(ab->firstBodyIndex, 0);
+  EXPECT_EQ(ab->secondBodyIndex, 1);
+  EXPECT_EQ(bc->firstBodyIndex, 1);
+  EXPECT_EQ(bc->secondBodyIndex, 2);
+  EXPECT_EQ(de->firstBodyIndex, 0);
+  EXPECT_EQ(de->secondBodyIndex, 1);
+  for (ScriptedJoint* j : {ab, bc, de}) EXPECT_EQ(j->info2Calls, 1);
+}
+
+TEST_F(IslandsTest, AwakeBodyPullsAJoinedDisabledBodyIn) {
+  SVRigidbody* a = f.Body("A", Vec3{0, 5, 0});
+  SVRigidbody* b = f.Body("B", Vec3{1, 5, 0});
+  ScriptedJoint* j = Link(f, a, b);
+  f.Step();
+  b->SetAutoEnabled(false);
+  EXPECT_EQ(b->sceneObject().layer, f.world->LAYER_STATIC);
+  f.Step();
+  EXPECT_EQ(j->info2Calls, 2);
+  EXPECT_TRUE(b->autoEnabled());
+  EXPECT_EQ(b->sceneObject().layer, f.world->LAYER_DYNAMIC);
+}
+
+TEST_F(IslandsTest, JointToAnInactiveBodyLinksNothing) {
+  SVRigidbody* a = f.Body("A", Vec3{0, 5, 0});
+  SVRigidbody* b = f.Body("B", Vec3{1, 5, 0});
+  ScriptedJoint* j = Link(f, a, b);
+  b->sceneObject().SetActive(false);
+  f.Step(3);
+  EXPECT_EQ(j->info2Calls, 0);
+  EXPECT_NEAR(a->velocities.current.linear.y, -3 * 0.1962f, 1e-5f);  // solved alone
+}
+
+TEST_F(IslandsTest, JointToTheWorldHasNoSecondBody) {
+  SVRigidbody* a = f.Body("A", Vec3{0, 5, 0});
+  ScriptedJoint* j = Link(f, a, nullptr);
+  f.Step();
+  EXPECT_EQ(j->secondBodyIndex, -1);
+  EXPECT_EQ(f.world->p2.J[0].b1, 0);
+  EXPECT_EQ(f.world->p2.J[0].b2, -1);
+}
+
+}  // namespace
+}  // namespace SV

@@ -1,0 +1,302 @@
+// Overlap reports of trigger volumes: begin / stay / end, both sides told,
+// trigger pairs from boxes, layer pairs, and objects that go away mid-step.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "PhysicsFixture.h"
+
+namespace host::test {
+namespace {
+
+using OverlapTest = PhysicsTest;
+
+// One step's reports, compressed to the report kinds seen by the trigger.
+std::string KindsOf(const Lines& lines, const std::string& receiver) {
+  std::string out;
+  for (const auto& l : lines)
+    if (l.rfind(receiver + ".", 0) == 0) out += l.substr(receiver.size() + 1, l.find(':') - receiver.size() - 1) + " ";
+  return out;
+}
+
+enum class Mover { Static, Kinematic, Dynamic };
+
+class SpherePassesTrigger : public OverlapTest, public ::testing::WithParamInterface<Mover> {};
+
+TEST_P(SpherePassesTrigger, BeginsOnceStaysAndEndsOnceOnBothSides) {
+  SceneObject* trigger = Box("Trigger", {0, 0, 0}, {2, 2, 2}, true);
+  SceneObject* ball = Sphere("Ball", {-3.05f, 0, 0}, 0.5f);
+  Listen(trigger);
+  Listen(ball);
+  physics().SetGravity({0, 0, 0});
+  HostBody* body = nullptr;
+  if (GetParam() != Mover::Static) body = Body(ball, GetParam() == Mover::Kinematic);
+  if (GetParam() == Mover::Dynamic) body->SetVelocity({0.3f / dt(), 0, 0});
+
+  // The ball moves 0.3 per step from x = -3.05 to past x = +3.
+  std::string sequence;
+  int beginStep = -1, endStep = -1;
+  for (int step = 0; step < 22; ++step) {
+    float xBefore = ball->transform().position().x;
+    if (GetParam() != Mover::Dynamic) ball->transform().SetPosition({-3.05f + 0.3f * float(step), 0, 0});
+    float x = GetParam() == Mover::Dynamic ? xBefore : ball->transform().position().x;
+    Steps(1);
+    Lines lines = log.Take();
+    std::string t = KindsOf(lines, "Trigger"), b = KindsOf(lines, "Ball");
+    EXPECT_EQ(t, b) << "both objects hear of the pair, step " << step;
+    sequence += t.empty() ? "- " : t;
+    if (t == "Begin ") beginStep = step;
+    if (t == "End ") endStep = step;
+    // The reported state matches the geometry the step started from.
+    bool overlapping = std::fabs(x) < 1.5f;
+    EXPECT_EQ(!t.empty() && t != "End ", overlapping) << "x = " << x << " step " << step << ": " << sequence;
+  }
+  EXPECT_GE(beginStep, 0) << sequence;
+  EXPECT_GT(endStep, beginStep) << sequence;
+  // Exactly one begin and one end, stays in between.
+  EXPECT_EQ(std::count(sequence.begin(), sequence.end(), 'B'), 1) << sequence;
+  EXPECT_EQ(sequence.find("End"), sequence.rfind("End")) << sequence;
+}
+
+INSTANTIATE_TEST_SUITE_P(Movers, SpherePassesTrigger,
+                         ::testing::Values(Mover::Static, Mover::Kinematic, Mover::Dynamic));
+
+TEST_F(OverlapTest, TriggerPairsComeFromWorldBoxesAlone) {
+  // Two trigger spheres whose boxes overlap at a corner although the spheres
+  // do not: reported (the engine runs the exact test itself).
+  SceneObject* a = Sphere("A", {0, 0, 0}, 1.0f, true);
+  Sphere("B", {1.7f, 1.7f, 0}, 1.0f, true);
+  Sphere("Far", {5, 0, 0}, 1.0f, true);
+  Listen(a);
+  Steps(1);
+  EXPECT_EQ(log.Take(), Lines({"A.Begin:B"}));
+  Steps(1);
+  EXPECT_EQ(log.Take(), Lines({"A.Stay:B"}));
+}
+
+TEST_F(OverlapTest, TriggerAgainstSolidUsesTheExactShapes) {
+  // The same corner placement with one solid sphere: no overlap.
+  SceneObject* a = Sphere("A", {0, 0, 0}, 1.0f, true);
+  SceneObject* b = Sphere("B", {1.7f, 1.7f, 0}, 1.0f, false);
+  Listen(a);
+  Steps(2);
+  EXPECT_TRUE(log.Take().empty());
+  b->transform().SetPosition({1.2f, 1.2f, 0});  // centres 1.70 apart < 2
+  Steps(1);
+  EXPECT_EQ(log.Take(), Lines({"A.Begin:B"}));
+}
+
+TEST_F(OverlapTest, SolidPairsWithoutTriggerReportNoOverlap) {
+  SceneObject* a = Box("A", {0, 0, 0}, {1, 1, 1});
+  SceneObject* b = Box("B", {0.5f, 0, 0}, {1, 1, 1});
+  Listen(a);
+  Listen(b);
+  Steps(3);
+  EXPECT_TRUE(log.Take().empty());
+}
+
+TEST_F(OverlapTest, SizeCentreAndScaleChangesTakeEffectAtTheNextStep) {
+  SceneObject* t = Box("T", {0, 0, 0}, {1, 1, 1}, true);
+  SceneObject* other = Box("O", {3, 0, 0}, {1, 1, 1}, true);
+  Listen(t);
+  Steps(1);
+  EXPECT_TRUE(log.Take().empty());
+
+  t->GetComponent<BoxVolume>()->size = {5, 1, 1};  // reaches x = 2.5
+  Steps(1);
+  EXPECT_EQ(log.Take(), Lines({"T.Begin:O"}));
+
+  t->GetComponent<BoxVolume>()->size = {1, 1, 1};
+  Steps(1);
+  EXPECT_EQ(log.Take(), Lines({"T.End:O"}));
+
+  t->GetComponent<BoxVolume>()->center = {2.2f, 0, 0};
+  Steps(1);
+  EXPECT_EQ(log.Take(), Lines({"T.Begin:O"}));
+
+  t->GetComponent<BoxVolume>()->center = {0, 0, 0};
+  other->transform().SetLocalScale({6.5f, 1, 1});  // other reaches down to x = -0.25
+  Steps(1);
+  EXPECT_EQ(log.Take(), Lines({"T.Stay:O"}));
+}
+
+TEST_F(OverlapTest, TriggerFlagSwitchedAtRunTime) {
+  SceneObject* a = Box("A", {0, 0, 0}, {1, 1, 1});
+  SceneObject* b = Box("B", {0.5f, 0, 0}, {1, 1, 1});
+  Listen(a);
+  Steps(1);
+  EXPECT_TRUE(log.Take().empty());
+  b->GetComponent<BoxVolume>()->isTrigger = true;
+  Steps(1);
+  EXPECT_EQ(log.Take(), Lines({"A.Begin:B"}));
+  a->GetComponent<BoxVolume>()->isTrigger = true;  // two triggers still pair
+  Steps(1);
+  EXPECT_EQ(log.Take(), Lines({"A.Stay:B"}));
+}
+
+TEST_F(OverlapTest, ReportsReachTheBodyObjectOfAChildVolume) {
+  SceneObject* root = Object("Root", {0, 0, 0});
+  Body(root, true);
+  SceneObject* child = Object("Child", {2, 0, 0}, &root->transform());
+  auto* v = child->AddComponent<BoxVolume>();
+  v->isTrigger = true;
+  Box("Other", {2, 0.5f, 0}, {1, 1, 1}, true);
+  Listen(root);
+  Listen(child);
+  EXPECT_EQ(v->attachedBody(), root->GetComponent<HostBody>());
+  Steps(1);
+  EXPECT_EQ(log.Take(), Lines({"Child.Begin:Other", "Root.Begin:Other"}));
+}
+
+TEST_F(OverlapTest, PartsOfOneBodyNeverPair) {
+  SceneObject* root = Object("Root", {0, 0, 0});
+  Body(root, true);
+  auto* t = root->AddComponent<BoxVolume>();
+  t->isTrigger = true;
+  SceneObject* child = Object("Child", {0.2f, 0, 0}, &root->transform());
+  child->AddComponent<BoxVolume>()->isTrigger = true;
+  Object("Solid", {0, 0.2f, 0}, &root->transform())->AddComponent<BoxVolume>();
+  Listen(root);
+  Listen(child);
+  Steps(2);
+  EXPECT_TRUE(log.Take().empty());
+}
+
+TEST_F(OverlapTest, DestroyedObjectReportsNothingInTheStepItWasDestroyed) {
+  SceneObject* a = Box("A", {0, 0, 0}, {1, 1, 1}, true);
+  SceneObject* b = Box("B", {0.5f, 0, 0}, {1, 1, 1}, true);
+  Listen(a);
+  Listen(b);
+  Steps(1);
+  EXPECT_EQ(log.Take(), Lines({"A.Begin:B", "B.Begin:A"}));
+
+  // Destroyed before the step: no stay, no end, from or to it.
+  SceneObject::Destroy(b);
+  Steps(1);
+  EXPECT_TRUE(log.Take().empty());
+  Steps(1);
+  EXPECT_TRUE(log.Take().empty());
+}
+
+TEST_F(OverlapTest, ObjectDestroyedByAReportIsNotToldAnythingMore) {
+  SceneObject* a = Box("A", {0, 0, 0}, {1, 1, 1}, true);
+  SceneObject* b = Box("B", {0.4f, 0, 0}, {1, 1, 1}, true);
+  SceneObject* c = Box("C", {-0.4f, 0, 0}, {1, 1, 1}, true);
+  Listener* la = Listen(a);
+  Listen(b);
+  Listen(c);
+  // Whoever hears first about anything destroys B and C.
+  auto destroyOthers = [&](Volume&) {
+    SceneObject::Destroy(b);
+    SceneObject::Destroy(c);
+  };
+  la->onBegin = destroyOthers;
+  b->GetComponent<Listener>()->onBegin = destroyOthers;
+  c->GetComponent<Listener>()->onBegin = destroyOthers;
+  Steps(1);
+  Lines lines = log.Take();
+  ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+  Steps(2);
+  EXPECT_TRUE(log.Take().empty());
+}
+
+TEST_F(OverlapTest, DisabledVolumeOrObjectStopsReportingAtOnce) {
+  SceneObject* a = Box("A", {0, 0, 0}, {1, 1, 1}, true);
+  SceneObject* b = Box("B", {0.5f, 0, 0}, {1, 1, 1}, true);
+  Listener* la = Listen(a);
+  Listen(b);
+  Steps(1);
+  log.Take();
+  // Disabled from inside a report: the other side hears nothing more.
+  la->onStay = [&](Volume& other) { other.SetEnabled(false); };
+  Steps(1);
+  EXPECT_EQ(log.Take(), Lines({"A.Stay:B"}));
+  Steps(1);
+  EXPECT_TRUE(log.Take().empty());
+
+  la->onStay = nullptr;
+  b->GetComponent<BoxVolume>()->SetEnabled(true);
+  Steps(1);
+  EXPECT_EQ(log.Take(), Lines({"A.Begin:B", "B.Begin:A"}));
+  b->SetActive(false);
+  Steps(1);
+  EXPECT_TRUE(log.Take().empty());
+  b->SetActive(true);
+  Steps(1);
+  EXPECT_EQ(log.Take(), Lines({"A.Begin:B", "B.Begin:A"}));
+}
+
+TEST_F(OverlapTest, DisabledListenerIsNotCalled) {
+  SceneObject* a = Box("A", {0, 0, 0}, {1, 1, 1}, true);
+  Box("B", {0.5f, 0, 0}, {1, 1, 1}, true);
+  Listen(a)->SetEnabled(false);
+  Steps(1);
+  EXPECT_TRUE(log.Take().empty());
+}
+
+// Project settings with a third layer and only some pairs reported.
+class LayerTest : public PhysicsTest {
+ protected:
+  static ApplicationOptions Options() {
+    static std::string dir = [] {
+      auto path = std::filesystem::temp_directory_path() / ("solvane_layers_" + std::to_string(::getpid()));
+      std::filesystem::create_directories(path);
+      std::ofstream(path / "project.json") << R"({
+        "layers": {"0": "Default", "8": "Static", "9": "Dynamic", "10": "Ghost"},
+        "overlapPairs": [["Dynamic", "Static"], ["Dynamic", "Dynamic"], ["Default", "Default"]]
+      })";
+      return path.string();
+    }();
+    ApplicationOptions o;
+    o.assetsDir = dir;
+    return o;
+  }
+  LayerTest() : PhysicsTest(Options()) {}
+};
+
+TEST_F(LayerTest, OnlyTheProjectsLayerPairsAreReported) {
+  struct Case {
+    int layerA, layerB;
+    bool reported;
+  };
+  const Case cases[] = {{9, 8, true}, {8, 9, true}, {9, 9, true}, {8, 8, false}, {10, 9, false}, {10, 10, false},
+                        {0, 0, true}, {0, 9, false}};
+  float z = 0;
+  for (const Case& c : cases) {
+    SceneObject* a = Box("A", {0, 0, z}, {1, 1, 1}, true);
+    SceneObject* b = Sphere("B", {0.5f, 0, z}, 0.5f, c.layerA % 2 == 0);  // trigger-trigger and trigger-solid
+    a->layer = c.layerA;
+    b->layer = c.layerB;
+    Listen(a);
+    Steps(1);
+    Lines lines = log.Take();
+    EXPECT_EQ(!lines.empty(), c.reported) << c.layerA << "/" << c.layerB;
+    SceneObject::Destroy(a);
+    SceneObject::Destroy(b);
+    Steps(1);
+    log.Take();
+    z += 10;
+  }
+}
+
+TEST_F(LayerTest, LayerChangedAtRunTimeChangesThePairs) {
+  SceneObject* a = Box("A", {0, 0, 0}, {1, 1, 1}, true);
+  SceneObject* b = Box("B", {0.5f, 0, 0}, {1, 1, 1}, true);
+  a->layer = 8;
+  b->layer = 8;
+  Listen(a);
+  Steps(1);
+  EXPECT_TRUE(log.Take().empty());
+  b->layer = 9;
+  Steps(1);
+  EXPECT_EQ(log.Take(), Lines({"A.Begin:B"}));
+  b->layer = 10;
+  Steps(1);
+  EXPECT_EQ(log.Take(), Lines({"A.End:B"}));
+}
+
+}  // namespace
+}  // namespace host::test

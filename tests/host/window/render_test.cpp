@@ -1,0 +1,150 @@
+// The renderer through the window backend: objects appear where the camera
+// projects them, only enabled cameras draw, line displays and debug lines
+// show, and screenshots hold the presented frame.
+#include <filesystem>
+
+#include <stb/stb_image.h>
+
+#include "WindowFixture.h"
+#include "host/media/Material.h"
+#include "host/media/MeshDisplay.h"
+#include "host/media/Primitives.h"
+#include "host/render/Camera.h"
+#include "host/render/Light.h"
+#include "host/render/LineDisplay.h"
+#include "host/scene/SceneObject.h"
+#include "host/services/DebugLines.h"
+
+namespace host::test {
+namespace {
+
+class RenderTest : public WindowTest {
+ protected:
+  Camera* AddCamera(const Vec3& position, const Vec3& lookAt, const char* tag = "MainCamera") {
+    SceneObject* o = SceneObject::Create("Camera");
+    o->tag = tag;
+    o->transform().SetPosition(position);
+    o->transform().LookAt(lookAt);
+    return o->AddComponent<Camera>();
+  }
+  MeshDisplay* AddShape(PrimitiveType type, const Vec3& position, const Color& color, float scale = 1.0f) {
+    SceneObject* o = SceneObject::Create(Primitives::Name(type));
+    o->transform().SetPosition(position);
+    o->transform().SetLocalScale({scale, scale, scale});
+    auto* d = o->AddComponent<MeshDisplay>();
+    d->SetSharedMesh(Primitives::Shared(type));
+    d->SetSharedMaterial(std::make_shared<Material>(color));
+    return d;
+  }
+  void AddLight() {
+    SceneObject* o = SceneObject::Create("Sun");
+    o->transform().SetRotation(Quat::Euler(50, -30, 0));
+    o->AddComponent<Light>();
+  }
+};
+
+TEST_F(RenderTest, ObjectsAppearWhereTheCameraProjectsThem) {
+  Camera* cam = AddCamera({0, 1, -6}, {0, 0.5f, 0});
+  AddLight();
+  AddShape(PrimitiveType::Cube, {0, 0.5f, 0}, Color::red());
+  AddShape(PrimitiveType::Sphere, {2.2f, 0.5f, 1.0f}, Color::green());
+  Frames(2);
+
+  Vec3 cube = cam->WorldToScreenPoint({0, 0.5f, 0});
+  Vec3 sphere = cam->WorldToScreenPoint({2.2f, 0.5f, 1.0f});
+  EXPECT_TRUE(AtScreen(cube.x, cube.y).Reddish()) << AtScreen(cube.x, cube.y);
+  EXPECT_TRUE(AtScreen(sphere.x, sphere.y).Greenish()) << AtScreen(sphere.x, sphere.y);
+  // Left of the cube and above everything there is neither.
+  Vec3 empty = cam->WorldToScreenPoint({-2.5f, 2.5f, 0});
+  Pixel sky = AtScreen(empty.x, empty.y);
+  EXPECT_FALSE(sky.Reddish() || sky.Greenish()) << sky;
+  EXPECT_FALSE(sky.Dark()) << "the camera clears to its sky, not black: " << sky;
+}
+
+TEST_F(RenderTest, ShadingShowsTheShapeOfACube) {
+  // Looking at a corner: three faces, each lit differently by the sun.
+  Camera* cam = AddCamera({3, 3, -3}, {0, 0, 0});
+  AddLight();
+  AddShape(PrimitiveType::Cube, {0, 0, 0}, Color::white(), 2.0f);
+  Frames(2);
+  Vec3 top = cam->WorldToScreenPoint({0, 1, 0});
+  Vec3 front = cam->WorldToScreenPoint({0, 0, -1});
+  Vec3 side = cam->WorldToScreenPoint({1, 0, 0});
+  Pixel a = AtScreen(top.x, top.y), b = AtScreen(front.x, front.y), c = AtScreen(side.x, side.y);
+  auto lum = [](Pixel p) { return p.r + p.g + p.b; };
+  EXPECT_GT(std::abs(lum(a) - lum(b)), 20) << a << b;
+  EXPECT_GT(std::abs(lum(b) - lum(c)), 20) << b << c;
+  EXPECT_GT(std::abs(lum(a) - lum(c)), 20) << a << c;
+}
+
+TEST_F(RenderTest, OnlyEnabledCamerasDrawInTheirViewports) {
+  Camera* left = AddCamera({0, 1, -6}, {0, 0.5f, 0});
+  left->rect = {0, 0, 0.5f, 1};
+  left->backgroundColor = {0, 0, 1, 1};
+  Camera* right = AddCamera({0, 1, -6}, {0, 0.5f, 0}, "Untagged");
+  right->rect = {0.5f, 0, 0.5f, 1};
+  right->backgroundColor = {0, 1, 0, 1};
+  AddShape(PrimitiveType::Cube, {0, 0.5f, 0}, Color::red());
+  right->SetEnabled(false);
+  Frames(1);
+  EXPECT_EQ(Camera::main(), left);
+  EXPECT_TRUE(At(width * 3 / 4, 5).Dark()) << "a disabled camera draws nothing: " << At(width * 3 / 4, 5);
+  EXPECT_FALSE(At(width / 4, 5).Dark()) << At(width / 4, 5);
+
+  right->SetEnabled(true);
+  left->SetEnabled(false);
+  Frames(1);
+  EXPECT_TRUE(At(width / 4, 5).Dark()) << At(width / 4, 5);
+  Pixel p = At(width * 3 / 4, 5);
+  EXPECT_TRUE(p.g > p.r && p.g > p.b) << "the right camera's green sky: " << p;
+  EXPECT_EQ(Camera::main(), nullptr) << "only the untagged camera is left";
+}
+
+TEST_F(RenderTest, LineDisplaysAndDebugLinesAreDrawn) {
+  Camera* cam = AddCamera({0, 0, -5}, {0, 0, 0});
+  cam->backgroundColor = {0.1f, 0.1f, 0.1f, 1};
+  SceneObject* o = SceneObject::Create("Line");
+  auto* line = o->AddComponent<LineDisplay>();
+  line->SetPositions({{-2, 1, 0}, {2, 1, 0}});
+  line->SetWidth(0.3f);
+  line->SetColor(Color::yellow());
+  // A debug line lives for its frame: draw it from a hook every frame.
+  struct Drawer : Component {
+    void OnFrame() override { DebugLines::DrawLine({-2, -1, 0}, {2, -1, 0}, Color::red(), 0.0f, false); }
+  };
+  SceneObject::Create("Drawer")->AddComponent<Drawer>();
+  Frames(2);
+  Vec3 onLine = cam->WorldToScreenPoint({0, 1, 0});
+  Vec3 onDebug = cam->WorldToScreenPoint({0.5f, -1, 0});
+  EXPECT_TRUE(AtScreen(onLine.x, onLine.y).Yellowish()) << AtScreen(onLine.x, onLine.y);
+  bool red = false;  // a one-pixel line: look one row either side
+  for (int dy = -1; dy <= 1; ++dy) red = red || AtScreen(onDebug.x, onDebug.y + float(dy)).Reddish();
+  EXPECT_TRUE(red) << AtScreen(onDebug.x, onDebug.y);
+
+  line->SetEnabled(false);
+  Frames(1);
+  EXPECT_FALSE(AtScreen(onLine.x, onLine.y).Yellowish()) << "a disabled line display is not drawn";
+}
+
+TEST_F(RenderTest, ScreenshotHoldsThePresentedFrame) {
+  AddCamera({0, 1, -6}, {0, 0.5f, 0});
+  AddShape(PrimitiveType::Cube, {0, 0.5f, 0}, Color::red());
+  std::string path = (std::filesystem::temp_directory_path() / "solvane_window_shot.png").string();
+  std::filesystem::remove(path);
+  window->RequestScreenshot(path);
+  Frames(1);
+  ASSERT_EQ(window->lastScreenshot(), path);
+  int w = 0, h = 0, n = 0;
+  unsigned char* png = stbi_load(path.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(png, nullptr);
+  EXPECT_EQ(w, width);
+  EXPECT_EQ(h, height);
+  int differing = 0;
+  for (std::size_t i = 0; i < pixels.size(); ++i) differing += png[i] != pixels[i];
+  stbi_image_free(png);
+  EXPECT_EQ(differing, 0);
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace host::test
