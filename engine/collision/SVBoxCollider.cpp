@@ -2,7 +2,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
 
 #include "engine/bodies/SVMassBehaviour.h"
 #include "host/physics/Volume.h"
@@ -26,7 +25,9 @@ Vec3 Column(const Mat4& m, int i) { return {m(0, i), m(1, i), m(2, i)}; }
 // Keeps near-parallel edge pairs, whose cross products carry only rounding
 // noise, from reporting a false separation.
 constexpr float Q_EPSILON = 1e-5f;
-const float kMarginDebug = getenv("BOXMARGIN") ? float(atof(getenv("BOXMARGIN"))) : 0.0f;
+// A clipped point this little above the reference face still counts as
+// touching (depth 0): rounding must not drop corners of a face at rest.
+constexpr float TOUCH_TOLERANCE = 1e-4f;
 
 // Running state of the separating-axis search.
 struct BestAxis {
@@ -430,7 +431,7 @@ int SVBoxCollider::dBoxBox(const Vec3& p1, const Mat4& R1, const Vec3& side1, co
     Vec3 onRef = faceCentre + ar[u1] * clipped[c].x + ar[u2] * clipped[c].y;
     float t = Vec3::Dot(incCentre - onRef, incNormal) / denom;
     float d = -t;
-    if (d < -kMarginDebug) continue;
+    if (d < -TOUCH_TOLERANCE) continue;
     d = std::fmax(d, 0.0f);
     points[n] = onRef + nr * t;
     kept2d[n] = clipped[c];

@@ -11,6 +11,7 @@
 #include "engine/collision/SVContact.h"
 #include "engine/collision/SVSurfaceParameters.h"
 #include "engine/math/TransformExtension.h"
+#include "engine/math/Vector3Extension.h"
 #include "host/app/ProjectSettings.h"
 #include "host/scene/ComponentType.h"
 #include "host/scene/SceneObject.h"
@@ -292,16 +293,11 @@ void SVEngine::Step() {
 void SVEngine::DrawContactGeoms() const {
   if (!drawPhysics) return;
   const host::Color cross{1, 0.8f, 0.8f, 1};
-  const host::Color normal = host::Color::yellow();
-  const host::Color depth = host::Color::red();
-  const float size = 0.05f;
   for (const SVCollision* r : collisions) {
     for (const SVContactGeom& g : r->contactGeoms) {
-      host::DebugLines::DrawLine(g.pos - Vec3{size, 0, 0}, g.pos + Vec3{size, 0, 0}, cross);
-      host::DebugLines::DrawLine(g.pos - Vec3{0, size, 0}, g.pos + Vec3{0, size, 0}, cross);
-      host::DebugLines::DrawLine(g.pos - Vec3{0, 0, size}, g.pos + Vec3{0, 0, size}, cross);
-      host::DebugLines::DrawRay(g.pos, g.normal * 0.25f, normal);
-      host::DebugLines::DrawRay(g.pos, g.normal * g.depth, depth);
+      Vector3Extension::Draw(g.pos, 0.05f, cross);
+      host::DebugLines::DrawRay(g.pos, g.normal * 0.25f, host::Color::yellow());  // direction
+      host::DebugLines::DrawRay(g.pos, g.normal * g.depth, host::Color::red());   // penetration
     }
   }
 }

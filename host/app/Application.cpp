@@ -273,7 +273,9 @@ void Application::ProcessDestruction() {
         Lifecycle::CollectTree(*o, tree);
         for (SceneObject* t : tree) t->dead_ = true;
       }
-    std::vector<Ref<SceneObject>> lostChildren;
+    // Parents and scenes that lose members are compacted once each, so
+    // destroying many siblings stays linear.
+    std::vector<SceneObject*> parents;
     std::vector<Scene*> scenes;
     for (Object* d : doomed) {
       if (auto* c = dynamic_cast<Component*>(d)) {
@@ -294,23 +296,25 @@ void Application::ProcessDestruction() {
           Scheduler::Instance().OwnerDestroyed(*c);
           if (c->held_) std::erase(t->scene_->held_, c.get());
         }
-      if (parent) {
-        std::erase(parent->children_, &o->transform_);
-        lostChildren.push_back(&parent->owner_);
-      } else {
-        std::erase(o->scene_->roots_, o);
-      }
-      if (std::find(scenes.begin(), scenes.end(), o->scene_) == scenes.end()) scenes.push_back(o->scene_);
+      if (parent) parents.push_back(&parent->owner_);
+      scenes.push_back(o->scene_);
     }
+    auto unique = [](auto& list) {
+      std::sort(list.begin(), list.end());
+      list.erase(std::unique(list.begin(), list.end()), list.end());
+    };
+    unique(parents);
+    unique(scenes);
+    for (SceneObject* p : parents)
+      std::erase_if(p->transform_.children_, [](const Transform* t) { return t->owner_.dead_; });
     for (Scene* s : scenes) {
-      std::erase_if(s->objects_, [](const std::unique_ptr<SceneObject>& p) { return p->dead_; });
+      std::erase_if(s->roots_, [](const SceneObject* o) { return o->dead_; });
+      std::erase_if(s->objects_, [](const std::unique_ptr<SceneObject>& o) { return o->dead_; });
       Lifecycle::Changed(*s);
     }
     dispatchDirty_ = true;
-    for (auto& parent : lostChildren)
-      if (parent && !parent->destroying_)
-        for (auto& c : parent->components_)
-          if (Lifecycle::Listening(*c)) c->OnChildrenChanged();
+    for (SceneObject* p : parents)
+      if (!p->destroying_) Lifecycle::NotifyChildrenChanged(*p);
   }
 }
 

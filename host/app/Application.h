@@ -39,6 +39,8 @@ class Application {
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
+  // The newest live application (the one running a frame, while it does).
+  // Current() may only be called while HasCurrent() is true.
   static Application& Current();
   static bool HasCurrent();
 

@@ -99,18 +99,18 @@ struct PhysicsWorld::Impl {
 
   // A pair of volumes found in one step; a < b by slot.
   struct Pair {
+    std::uint64_t key;  // a and b in one number, so that most comparisons take one test
     std::uint32_t a, genA, b, genB;
     bool collision;                         // solid pair (else overlap)
     const btPersistentManifold* manifold;   // solid pairs: where the contacts are
     bool operator<(const Pair& o) const {
-      if (a != o.a) return a < o.a;
-      if (b != o.b) return b < o.b;
+      if (key != o.key) return key < o.key;
       if (genA != o.genA) return genA < o.genA;
       if (genB != o.genB) return genB < o.genB;
       return collision < o.collision;
     }
     bool SameAs(const Pair& o) const {
-      return a == o.a && b == o.b && genA == o.genA && genB == o.genB && collision == o.collision;
+      return key == o.key && genA == o.genA && genB == o.genB && collision == o.collision;
     }
   };
 
@@ -178,6 +178,12 @@ struct PhysicsWorld::Impl {
   btSphereShape placeholder;  // shape of a body without solid volumes
 
   std::vector<VolumeEntry> volumes;
+  // World boxes of the volumes by slot, packed apart from the entries: the
+  // trigger pairs read them for every broadphase pair each step.
+  struct WorldBox {
+    Vec3 min, max;
+  };
+  std::vector<WorldBox> boxes;
   std::vector<int> freeVolumes;
   std::vector<BodyEntry> bodies;
   std::vector<int> freeBodies;

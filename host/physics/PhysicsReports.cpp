@@ -43,8 +43,8 @@ int PhysicsWorld::Impl::VolumeOfObject(const btCollisionObject* o, int childInde
 void PhysicsWorld::Impl::AddPair(int va, int vb, bool isCollision, const btPersistentManifold* m) {
   if (va == vb || va < 0 || vb < 0) return;
   if (va > vb) std::swap(va, vb);
-  current.push_back({std::uint32_t(va), volumes[size_t(va)].gen, std::uint32_t(vb), volumes[size_t(vb)].gen,
-                     isCollision, m});
+  current.push_back({(std::uint64_t(std::uint32_t(va)) << 32) | std::uint32_t(vb), std::uint32_t(va),
+                     volumes[size_t(va)].gen, std::uint32_t(vb), volumes[size_t(vb)].gen, isCollision, m});
 }
 
 void PhysicsWorld::Impl::GatherPairs() {
@@ -56,10 +56,10 @@ void PhysicsWorld::Impl::GatherPairs() {
     auto* a = static_cast<const btCollisionObject*>(p.m_pProxy0->m_clientObject);
     auto* b = static_cast<const btCollisionObject*>(p.m_pProxy1->m_clientObject);
     if (a->getUserIndex2() != kTriggerObject || b->getUserIndex2() != kTriggerObject) continue;
-    const VolumeEntry& ea = volumes[size_t(a->getUserIndex())];
-    const VolumeEntry& eb = volumes[size_t(b->getUserIndex())];
-    if (ea.aabbMin.x <= eb.aabbMax.x && ea.aabbMax.x >= eb.aabbMin.x && ea.aabbMin.y <= eb.aabbMax.y &&
-        ea.aabbMax.y >= eb.aabbMin.y && ea.aabbMin.z <= eb.aabbMax.z && ea.aabbMax.z >= eb.aabbMin.z)
+    const WorldBox& ea = boxes[size_t(a->getUserIndex())];
+    const WorldBox& eb = boxes[size_t(b->getUserIndex())];
+    if (ea.min.x <= eb.max.x && ea.max.x >= eb.min.x && ea.min.y <= eb.max.y && ea.max.y >= eb.min.y &&
+        ea.min.z <= eb.max.z && ea.max.z >= eb.min.z)
       AddPair(a->getUserIndex(), b->getUserIndex(), false, nullptr);
   }
   // Pairs with a solid volume: the contact points of the narrowphase.

@@ -107,6 +107,7 @@ int PhysicsWorld::Impl::NewVolumeSlot() {
     return s;
   }
   volumes.emplace_back();
+  boxes.emplace_back();
   return int(volumes.size()) - 1;
 }
 
@@ -148,6 +149,7 @@ void PhysicsWorld::Impl::UpdateWorldBox(VolumeEntry& e) {
   Vec3 ext = geom::AabbExtents(e.dims, e.worldRot);
   e.aabbMin = e.worldPos - ext;
   e.aabbMax = e.worldPos + ext;
+  boxes[size_t(&e - volumes.data())] = {e.aabbMin, e.aabbMax};
 }
 
 void PhysicsWorld::Impl::BuildVolume(int slot) {
@@ -347,7 +349,9 @@ void PhysicsWorld::Impl::SyncBodyVolumes(int body) {
 void PhysicsWorld::Impl::SyncVolume(int slot) {
   VolumeEntry& e = volumes[size_t(slot)];
   Volume* v = e.volume;
-  if (v->IsDestroying() || !v->isActiveAndEnabled()) {
+  // Disabling a volume or deactivating its object unregisters it at once;
+  // destruction only marks it until the end of the frame.
+  if (v->IsDestroying()) {
     owner.RemoveVolume(*v);
     return;
   }
@@ -398,7 +402,7 @@ void PhysicsWorld::Impl::SyncBodies(float dt) {
     BodyEntry& e = bodies[i];
     HostBody* b = e.body;
     if (!b) continue;
-    if (b->IsDestroying() || !b->isActiveAndEnabled()) {
+    if (b->IsDestroying()) {
       owner.RemoveBody(*b);
       continue;
     }
@@ -420,6 +424,11 @@ void PhysicsWorld::Impl::SyncBodies(float dt) {
     if (!e.body || !e.rb) continue;
     HostBody& b = *e.body;
     btRigidBody& rb = *e.rb;
+    if (!e.inWorld) {  // a kinematic body without solid volumes: nothing to move
+      b.force_ = b.torque_ = b.impulse_ = b.angularImpulse_ = b.velocityChange_ = Vec3{};
+      b.angularVelocityChange_ = b.angularAcceleration_ = Vec3{};
+      continue;
+    }
     const Mat4& m = b.transform().localToWorldMatrix();
     bool moved = !SameMatrix(m, e.matrix);
     if (e.kinematic) {

@@ -36,6 +36,19 @@ const char* FieldKindName(FieldKind kind) {
   return "unknown";
 }
 
+std::string ValueType::Name() const {
+  switch (kind) {
+    case FieldKind::Enum:
+    case FieldKind::Flags: return enumInfo ? enumInfo->name : basicName;
+    case FieldKind::Record:
+    case FieldKind::SharedRecord: return recordInfo ? recordInfo().name : basicName;
+    case FieldKind::ObjectRef: return "SceneObject";
+    case FieldKind::ComponentRef: return componentType ? componentType().name : "Component";
+    case FieldKind::List: return "list of " + (elementType ? elementType().Name() : basicName);
+    default: return basicName;
+  }
+}
+
 // ---- EnumInfo -------------------------------------------------------------------
 
 const std::string* EnumInfo::NameOf(std::int64_t value) const {
@@ -214,7 +227,7 @@ namespace field_detail {
 ValueType MakeBasicType(FieldKind kind, std::string name) {
   ValueType t;
   t.kind = kind;
-  t.name = std::move(name);
+  t.basicName = std::move(name);
   return t;
 }
 

@@ -10,7 +10,7 @@
 //   by std::shared_ptr,
 //   std::vector of any of these.
 // Another layer adds a kind by specialising FieldTraits for its type (see the
-// end of this file for what a specialisation provides).
+// "Traits" section below for what a specialisation provides).
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -84,16 +84,22 @@ struct RecordInfo {
   const FieldInfo* FindField(std::string_view fieldName) const;
 };
 
-// What a field holds, for inspectors and error messages.
+// What a field holds, for inspectors and error messages. Records, list elements
+// and referenced types are looked up on use, so a type may refer to itself.
 struct ValueType {
   FieldKind kind = FieldKind::Custom;
-  std::string name;                                   // "float", "Vec3", an enum, record or component type name
-  const EnumInfo* enumInfo = nullptr;                 // Enum, Flags
-  const RecordInfo& (*recordInfo)() = nullptr;        // Record, SharedRecord (resolved on use)
-  const ValueType& (*elementType)() = nullptr;        // List
+  std::string basicName;                               // plain kinds: "float", "Vec3", ...
+  const EnumInfo* enumInfo = nullptr;                  // Enum, Flags
+  const RecordInfo& (*recordInfo)() = nullptr;         // Record, SharedRecord
+  const ValueType& (*elementType)() = nullptr;         // List
+  const ComponentType& (*componentType)() = nullptr;   // ComponentRef to a registered type
 
   const RecordInfo* record() const { return recordInfo ? &recordInfo() : nullptr; }
   const ValueType* element() const { return elementType ? &elementType() : nullptr; }
+  const ComponentType* referencedType() const { return componentType ? &componentType() : nullptr; }
+  // "float", "Vec3", the enum or record name, the referenced component type
+  // ("Component" for any), "SceneObject", "list of ...".
+  std::string Name() const;
 };
 
 // Where inside a field a problem is ("autoDisable.idle_steps", "points[2]") and what it is.
@@ -172,7 +178,7 @@ class FieldInfo {
   Json WriteAt(const void* owner, const FieldContext& context) const;
   void CopyAt(const void* from, void* to, const FieldContext& context) const;
 
-  // Set up by MakeField / MakeRecordField.
+  // Set up by MakeField and RecordBuilder::Field.
   const ValueType* type_ = nullptr;
   void* (*ownerOf_)(Component*) = nullptr;  // component to owning struct; null for record fields
   std::function<bool(void*, const Json&, const FieldContext&, FieldError&)> read_;
@@ -333,7 +339,6 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     static const ValueType t = [] {
       ValueType v;
       v.kind = Info().flags ? FieldKind::Flags : FieldKind::Enum;
-      v.name = Info().name;
       v.enumInfo = &Info();
       return v;
     }();
@@ -382,10 +387,9 @@ struct FieldTraits<Ref<T>> {
       ValueType v;
       if constexpr (isObject) {
         v.kind = FieldKind::ObjectRef;
-        v.name = "SceneObject";
       } else {
         v.kind = FieldKind::ComponentRef;
-        v.name = DefaultTypeName() ? DefaultTypeName() : "Component";
+        if constexpr (field_detail::HasStaticType<T>) v.componentType = &T::StaticType;
       }
       return v;
     }();
@@ -493,7 +497,6 @@ struct FieldTraits<R, std::enable_if_t<field_detail::DescribedRecord<R>>> {
     static const ValueType t = [] {
       ValueType v;
       v.kind = FieldKind::Record;
-      v.name = RecordInfoOf<R>().name;
       v.recordInfo = &RecordInfoOf<R>;
       return v;
     }();
@@ -514,7 +517,6 @@ struct FieldTraits<std::shared_ptr<R>, std::enable_if_t<field_detail::DescribedR
     static const ValueType t = [] {
       ValueType v;
       v.kind = FieldKind::SharedRecord;
-      v.name = RecordInfoOf<R>().name;
       v.recordInfo = &RecordInfoOf<R>;
       return v;
     }();
@@ -554,7 +556,6 @@ struct FieldTraits<std::vector<E, A>> {
     static const ValueType t = [] {
       ValueType v;
       v.kind = FieldKind::List;
-      v.name = "list of " + FieldTraits<E>::Type().name;
       v.elementType = &ValueTypeOf<E>;
       return v;
     }();

@@ -89,6 +89,20 @@ void Lifecycle::Changed(const Scene& scene) {
 
 bool Lifecycle::Listening(const Component& c) { return c.enabledCalled_ && !c.destroying_; }
 
+void Lifecycle::NotifyParentChanged(SceneObject& root) {
+  std::vector<Component*> list;
+  CollectComponents(root, list);
+  for (Component* c : list)
+    if (Listening(*c)) c->OnParentChanged();
+}
+
+void Lifecycle::NotifyChildrenChanged(SceneObject& o) {
+  std::vector<Component*> list;
+  for (auto& c : o.components_) list.push_back(c.get());
+  for (Component* c : list)
+    if (Listening(*c)) c->OnChildrenChanged();
+}
+
 void Lifecycle::CollectTree(SceneObject& root, std::vector<SceneObject*>& out) {
   out.push_back(&root);
   for (Transform* t : root.transform_.children_) CollectTree(t->owner_, out);

@@ -38,6 +38,11 @@ class Lifecycle {
   // not being destroyed: the components that get notifications.
   static bool Listening(const Component& c);
 
+  // OnParentChanged for the listening components of root's subtree, and
+  // OnChildrenChanged for those of one object.
+  static void NotifyParentChanged(SceneObject& root);
+  static void NotifyChildrenChanged(SceneObject& o);
+
   static void CollectTree(SceneObject& root, std::vector<SceneObject*>& out);
   // Components of the subtree in hierarchy order.
   static void CollectComponents(SceneObject& root, std::vector<Component*>& out);

@@ -61,13 +61,21 @@ SceneObject* SceneObject::Create(std::string name, Transform* parent, HideFlags 
 }
 
 SceneObject* SceneObject::CreateIn(Scene& scene, std::string name, Transform* parent, HideFlags flags) {
-  auto object = std::make_unique<SceneObject>(scene, std::move(name));
+  // A child always lives in its parent's scene.
+  Scene& home = parent ? *parent->owner_.scene_ : scene;
+  auto object = std::make_unique<SceneObject>(home, std::move(name));
   SceneObject* o = object.get();
   o->hideFlags = flags;
-  scene.objects_.push_back(std::move(object));
-  scene.roots_.push_back(o);
-  Lifecycle::Changed(scene);
-  if (parent) o->transform_.SetParent(parent, false);
+  home.objects_.push_back(std::move(object));
+  Lifecycle::Changed(home);
+  if (!parent) {
+    home.roots_.push_back(o);
+    return o;
+  }
+  // Linked directly: a new object has no pose to keep and no listeners.
+  o->transform_.parent_ = parent;
+  parent->children_.push_back(&o->transform_);
+  Lifecycle::NotifyChildrenChanged(parent->owner_);
   return o;
 }
 

@@ -27,20 +27,6 @@ Vec3 ScaleAlong(const Mat4& m, const Quat& r) {
   return {Vec3::Dot(ax, Column(m, 0)), Vec3::Dot(ay, Column(m, 1)), Vec3::Dot(az, Column(m, 2))};
 }
 
-void CallParentChanged(SceneObject& root) {
-  std::vector<Component*> list;
-  Lifecycle::CollectComponents(root, list);
-  for (Component* c : list)
-    if (Lifecycle::Listening(*c)) c->OnParentChanged();
-}
-
-void CallChildrenChanged(SceneObject& o) {
-  std::vector<Component*> list;
-  for (auto& c : o.components()) list.push_back(c.get());
-  for (Component* c : list)
-    if (Lifecycle::Listening(*c)) c->OnChildrenChanged();
-}
-
 }  // namespace
 
 Transform::Transform(SceneObject& owner) : owner_(owner) {}
@@ -183,9 +169,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   Lifecycle::Requeue(me);
 
   if (wasActive != me.activeInHierarchy()) Lifecycle::SyncTree(me);
-  CallParentChanged(me);
-  if (old) CallChildrenChanged(old->owner_);
-  if (parent) CallChildrenChanged(parent->owner_);
+  Lifecycle::NotifyParentChanged(me);
+  if (old) Lifecycle::NotifyChildrenChanged(old->owner_);
+  if (parent) Lifecycle::NotifyChildrenChanged(parent->owner_);
 }
 
 Transform* Transform::root() {

@@ -104,6 +104,7 @@ void UiSystem::Pointer(int id, Vec2 p, bool down, bool held, bool up, bool cance
     Ref<Selectable> ref = it->second;
     pressed_.erase(it);
     if (Selectable* s = ref.get()) {
+      if (up && !down) s->OnPointerDrag(p);  // the pointer may have moved in the release frame
       s->pressed = false;
       s->OnPointerUp(p);
       if (up && SelectableAt(p) == s) s->OnPointerClick();

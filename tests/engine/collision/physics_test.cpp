@@ -45,6 +45,7 @@ class SlopeFriction : public Physics {
     Quat tilt = Quat::AngleAxis(degrees, {0, 0, 1});
     Plane("Slope", {0, 0, 0}, tilt);
     SVBoxCollider* box = DynamicBox("Box", tilt * Vec3{0, 0.5f, 0}, tilt);
+    box->svRigidbody->autoDisable.enabled = false;  // holding must be the friction's doing
     Vec3 start = box->transform().position();
     host.Step(100);
     return (box->transform().position() - start).magnitude();
@@ -91,11 +92,17 @@ TEST_F(Physics, SphereRebondsToAQuarterOfItsDropHeight) {
 TEST_F(Physics, TowerOfTenBoxesStandsForAMinute) {
   surface->SetMode(Mode::Approx1_1 | Mode::Approx1_2);
   surface->mu = 1.0f;
+  // Hard contacts in a ten-high column need more sweeps than the default 64
+  // to settle below the auto-disable thresholds; with 64 the column keeps
+  // trembling at about 1 cm/s and creeps a few centimetres in a minute.
+  world->SetNumIterations(100);
   Plane("Ground", {0, 0, 0});
   std::vector<SVBoxCollider*> boxes;
   std::vector<Vec3> start;
   for (int i = 0; i < 10; ++i) {
-    boxes.push_back(DynamicBox("Box" + std::to_string(i), {0, 0.5f + i, 0}));
+    // Each box rests 0.2 mm into the one below, so every pair is reported
+    // from the first overlap pass on.
+    boxes.push_back(DynamicBox("Box" + std::to_string(i), {0, 0.4998f + i * 0.9998f, 0}));
     start.push_back(boxes.back()->transform().position());
   }
   float worstDrift = 0, worstDepth = 0;

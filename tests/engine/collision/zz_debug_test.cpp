@@ -132,6 +132,7 @@ TEST_F(Dbg5, Tower10) {
     }
     if (getenv("EVERY") ? step % atoi(getenv("EVERY")) == 0 : (step % 500 == 0 || step == 2999)) {
       int awake = 0; for (auto* b : boxes) awake += b->svRigidbody->autoEnabled();
+      if (getenv("VEL")) { for (auto* b : boxes) { auto& v = b->svRigidbody->velocities.average; std::printf(" %.0f/%.0f", v.linear.sqrMagnitude()*1e6, v.angular.sqrMagnitude()*1e6);} std::printf("\n"); }
       if (getenv("POS")) { for (auto* b : boxes) { Vec3 p = b->transform().position(); std::printf(" (%.2f %.2f %.2f)", p.x, p.y, p.z);} std::printf("\n"); }
       std::printf("step %d depth %.4f drift %.4f awake %d contacts %d\n", step, wd, wdrift, awake, world->currentContact);
       wd = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/support/WorldFixture.h"
+#include "host/services/DebugLines.h"
 #include "host/services/Log.h"
 
 namespace SV {
@@ -270,6 +271,32 @@ TEST(SVEngineTest, PendingSetUpRunsInOrderAndSkipsDestroyedEntries) {
   EXPECT_TRUE(f.world->collidersToInitAfterResetScales.empty());
   EXPECT_FLOAT_EQ(body->mass.mass, 0.8888f);
   EXPECT_EQ(s->colliderId, 0);
+}
+
+}  // namespace
+}  // namespace SV
+
+namespace SV {
+namespace {
+
+TEST(SVEngineDrawTest, ContactPointsAreDrawnOnlyWhenAskedFor) {
+  testing::WorldFixture f;
+  SVRigidbody* a = f.Body("A", Vec3{0, 0.3f, 0});
+  a->noGravity = true;
+  testing::StubSphere* sa = f.Sphere(a, 0.5f);
+  testing::StubFloor* floor = f.Floor(0.0f);
+  f.Step();
+  f.world->RegisterCollision(sa, floor);
+  host::DebugLines::Clear();
+  f.world->DrawContactGeoms();
+  EXPECT_TRUE(host::DebugLines::lines().empty());
+  f.world->drawPhysics = true;
+  f.world->DrawContactGeoms();
+  ASSERT_EQ(host::DebugLines::lines().size(), 5u);  // a three-line cross, the normal and the depth
+  const host::DebugLine& depth = host::DebugLines::lines().back();
+  EXPECT_TRUE(host::Approx(depth.start, Vec3{0, 0, 0}, 1e-5f));
+  EXPECT_NEAR(depth.end.y, 0.2f, 1e-5f);
+  host::DebugLines::Clear();
 }
 
 }  // namespace

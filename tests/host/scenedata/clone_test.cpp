@@ -184,4 +184,17 @@ TEST_F(CloneTest, ComponentsWithoutTheirOwnRegistrationAreSkippedWithAnError) {
   EXPECT_NE(errors[0].find("\"Mixed\""), std::string::npos) << errors[0];
 }
 
+TEST_F(CloneTest, CopiesIntoADormantSceneRunNoHooks) {
+  host::Scene dormant("building", 0);
+  host::SceneObject* holder = host::SceneObject::CreateIn(dormant, "Holder");
+  host::SceneObject* copy = host::SceneObject::Clone(*tmpl, &holder->transform());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(&copy->scene(), &dormant);
+  EXPECT_EQ(Sink::createdCount, 0);
+  Sink* s = copy->GetComponent<Sink>();
+  EXPECT_EQ(s->countSeenOnCreate, -1);
+  EXPECT_EQ(s->count, 77);
+  EXPECT_EQ(s->object.get(), &copy->transform().GetChild(0)->sceneObject());
+}
+
 }  // namespace

@@ -269,8 +269,10 @@ TEST_F(FieldInfoTest, DescribesKindsForAnInspector) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
     EXPECT_EQ(Field(c.field).kind(), c.kind);
-    EXPECT_EQ(Field(c.field).type().name, c.typeName);
+    EXPECT_EQ(Field(c.field).type().Name(), c.typeName);
   }
+  EXPECT_EQ(Field("target").type().referencedType(), &Target::StaticType());
+  EXPECT_EQ(Field("anyComponent").type().referencedType(), nullptr);
   const host::ValueType& mode = Field("mode").type();
   ASSERT_NE(mode.enumInfo, nullptr);
   ASSERT_EQ(mode.enumInfo->values.size(), 3u);
@@ -293,6 +295,55 @@ TEST_F(FieldInfoTest, InheritedFieldsAreFoundThroughTheBase) {
   ASSERT_TRUE(special.FindField("value")->Set(*pairSecond, Json(12), error)) << error;
   EXPECT_EQ(pairSecond->value, 12);
   EXPECT_EQ(special.FindField("value")->Get(*pairSecond), Json(12));
+}
+
+// Types that refer to themselves: a record holding a list of itself and a
+// component referring to its own type.
+struct TreeNode {
+  std::string label;
+  std::vector<TreeNode> kids;
+};
+HOST_RECORD(TreeNode);
+HOST_DEFINE_RECORD(TreeNode) {
+  r.Field("label", &TreeNode::label);
+  r.Field("kids", &TreeNode::kids);
+}
+
+class Link : public host::Component {
+  HOST_COMPONENT(Link)
+ public:
+  host::Ref<Link> next;
+  TreeNode tree;
+};
+
+}  // namespace
+
+HOST_DEFINE_COMPONENT(Link, "test.Link") {
+  t.Field("next", &Link::next);
+  t.Field("tree", &Link::tree);
+}
+
+namespace {
+
+TEST(SelfReferringTypes, DescribeReadAndWrite) {
+  const host::ComponentType& type = Link::StaticType();
+  ASSERT_EQ(type.fields.size(), 2u);
+  EXPECT_EQ(type.fields[0].type().Name(), "test.Link");
+  EXPECT_EQ(type.fields[1].type().record()->fields[1].type().Name(), "list of TreeNode");
+
+  host::Scene scene("links", 0);
+  Link* a = host::SceneObject::CreateIn(scene, "A")->AddComponent<Link>();
+  Link* b = host::SceneObject::CreateIn(scene, "B")->AddComponent<Link>();
+  std::string error;
+  ASSERT_TRUE(type.fields[0].Set(*a, Json::parse(R"({"ref": "B"})"), error)) << error;
+  EXPECT_EQ(a->next.get(), b);
+  const char* tree = R"({"label": "root", "kids": [{"label": "x", "kids": [{"label": "y", "kids": []}]}]})";
+  ASSERT_TRUE(type.fields[1].Set(*a, Json::parse(tree), error)) << error;
+  ASSERT_EQ(a->tree.kids.size(), 1u);
+  EXPECT_EQ(a->tree.kids[0].kids[0].label, "y");
+  EXPECT_EQ(type.fields[1].Get(*a), Json::parse(tree));
+  EXPECT_FALSE(type.fields[1].Set(*a, Json::parse(R"({"kids": [{"kids": [{"label": 1}]}]})"), error));
+  EXPECT_NE(error.find("tree.kids[0].kids[0].label: expected a string"), std::string::npos) << error;
 }
 
 TEST(FloatText, FloatsAreWrittenInTheirShortestExactForm) {
