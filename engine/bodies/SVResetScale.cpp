@@ -6,10 +6,9 @@
 #include "host/scene/ComponentType.h"
 #include "host/scene/SceneObject.h"
 
-#if __has_include("engine/collision/SVRayCollider.h")
 #include "engine/collision/SVRayCollider.h"
-#define SV_HAS_RAY_COLLIDER 1
-#endif
+// The mesh and terrain colliders join as they are written; both take the
+// baked scale in a Vec3 field named worldScale.
 #if __has_include("engine/collision/SVTrimeshCollider.h")
 #include "engine/collision/SVTrimeshCollider.h"
 #define SV_HAS_TRIMESH_COLLIDER 1
@@ -74,9 +73,7 @@ void SVResetScale::ResetTheScale() {
     // A later reset of this object finds unit scale and keeps the baked size.
     originalBoxSize = box->size;
   }
-#ifdef SV_HAS_RAY_COLLIDER
   if (auto* ray = obj.GetComponent<SVRayCollider>()) ray->length = t.TransformPoint(Vec3{0, 0, ray->length}).z;
-#endif
   if (auto* sphere = obj.GetComponent<host::SphereVolume>())
     sphere->radius = t.TransformPoint(Vec3{0, 0, sphere->radius}).z;
 #ifdef SV_HAS_TRIMESH_COLLIDER

@@ -10,6 +10,7 @@
 #include "host/scene/ComponentType.h"
 #include "host/scene/Lifecycle.h"
 #include "host/scene/SceneFile.h"
+#include "host/services/DebugLines.h"
 #include "host/services/Log.h"
 #include "host/time/Scheduler.h"
 
@@ -125,6 +126,8 @@ void Application::RunFrame() {
   backend_->BeginGui(*this);
   Dispatch(Hook::Gui);
   backend_->EndGui(*this);
+  // Lines of this frame have been drawn; age them (paused game time keeps them).
+  DebugLines::EndFrame(time_.unscaledDeltaTime);
   Scheduler::Instance().EndOfFramePass();
   ProcessDestruction();
   if (pendingLoad_) SwitchScenesNow();

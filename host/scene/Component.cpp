@@ -3,11 +3,14 @@
 #include "host/scene/ComponentType.h"
 #include "host/scene/Lifecycle.h"
 #include "host/scene/SceneObject.h"
+#include "host/time/Scheduler.h"
 
 namespace host {
 
 Component::Component() = default;
-Component::~Component() = default;
+// A component freed outside the frame loop (a test, a tool) must never leave
+// a routine or delayed call that would later run with a dangling owner.
+Component::~Component() { Scheduler::Instance().OwnerDestroyed(*this); }
 
 Transform& Component::transform() const { return owner_->transform(); }
 

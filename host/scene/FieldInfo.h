@@ -193,7 +193,9 @@ class FieldInfo {
 //   static bool Read(const Json&, V&, const FieldContext&, FieldError&);
 //   static Json Write(const V&, const FieldContext&);
 //   static void Copy(const V& from, V& to, const FieldContext&);   // remaps references
-// Read may assume `value` holds the field's current (or default) value.
+// Read may assume `value` holds the field's current (or default) value. A kind
+// of another layer usually reports FieldKind::Custom with
+// field_detail::MakeBasicType(FieldKind::Custom, "MeshAsset") as its Type().
 
 template <class V, class = void>
 struct FieldTraits {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/bodies/SVTimeSettings.h"
+#include "engine/collision/SVRayCollider.h"
 #include "engine/support/WorldFixture.h"
 #include "host/media/MeshDisplay.h"
 #include "host/physics/Volume.h"
@@ -85,7 +86,13 @@ TEST(SVResetScaleTest, VolumesTakeTheScale) {
     auto* sphere = round->AddComponent<host::SphereVolume>();
     sphere->radius = c.radius;
     round->AddComponent<SVResetScale>();
+    host::SceneObject* pointer = f.host.Create("Pointer");
+    pointer->transform().SetLocalScale(c.scale);
+    auto* ray = pointer->AddComponent<SVRayCollider>();
+    ray->length = 2.0f;
+    pointer->AddComponent<SVResetScale>();
     f.Step();
+    EXPECT_NEAR(ray->length, 2.0f * c.scale.z, 1e-5f);
     EXPECT_TRUE(host::Approx(box->size, c.expectedBox, 1e-5f));
     EXPECT_NEAR(sphere->radius, c.expectedRadius, 1e-5f);
     EXPECT_TRUE(host::Approx(boxed->transform().localScale(), Vec3{1, 1, 1}));
