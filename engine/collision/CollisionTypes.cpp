@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "engine/EngineTypes.h"
 #include "engine/collision/SVBoxCollider.h"
 #include "engine/collision/SVCapsuleCollider.h"
@@ -7,6 +9,8 @@
 #include "engine/collision/SVRayCollider.h"
 #include "engine/collision/SVSphereCollider.h"
 #include "engine/collision/SVSurfaceParameters.h"
+#include "host/media/MeshJson.h"
+#include "host/media/Primitives.h"
 #include "host/scene/ComponentType.h"
 
 namespace SV {
@@ -22,6 +26,9 @@ void RegisterCollisionTypes() {
   r.Add<SVRayCollider>();
   r.Add<SVContact>();
   r.Add<SVSurfaceParameters>();
+  // The stretchable display mesh the capsule collider sizes (scene files name it).
+  if (!host::MeshLibrary::Find("StretchCapsule"))
+    host::MeshLibrary::Register("StretchCapsule", std::make_shared<host::Mesh>(host::Primitives::StretchCapsule()));
 }
 
 }  // namespace SV

@@ -39,6 +39,7 @@ class SVCapsuleCollider : public SVCollider {
   void updateSize(host::MeshDisplay* _skinnedMeshRenderer);
 
  private:
+  // Run-time state: the display found on creation
   host::Color originalColor{0, 0, 0, 1};
   bool originalEnabled = false;
   host::Ref<host::MeshDisplay> skinnedMeshRenderer;
@@ -58,6 +59,7 @@ class CapsuleHelper : public host::Component {
   void UpdateSize();
 
  private:
+  // Run-time state
   host::Ref<host::MeshDisplay> display;
 };
 

@@ -64,7 +64,7 @@ struct PhysicsWorld::Impl {
     HostBody* body = nullptr;
     std::unique_ptr<btRigidBody> rb;
     std::unique_ptr<btCompoundShape> compound;
-    KinematicMotion motion;
+    std::unique_ptr<KinematicMotion> motion;  // Bullet keeps its address; entries move
     std::vector<int> solids;    // volume slots, in compound order
     std::vector<int> triggers;  // trigger volume slots attached to it
     bool dirty = true;        // rebuild the Bullet body at the next flush

@@ -249,7 +249,10 @@ void PhysicsWorld::Impl::RemoveBodyFromWorld(BodyEntry& e) {
 }
 
 void PhysicsWorld::Impl::RebuildBody(int slot) {
+  // The parts' poses and sizes as they are now, not as of the last step.
+  SyncBodyVolumes(slot);
   BodyEntry& e = bodies[size_t(slot)];
+  if (!e.body) return;
   HostBody& b = *e.body;
   RemoveBodyFromWorld(e);
   e.dirty = false;
@@ -288,8 +291,9 @@ void PhysicsWorld::Impl::RebuildBody(int slot) {
   if (e.shapeless) e.compound->addChildShape(btTransform::getIdentity(), &placeholder);
 
   btTransform start = ObjectPose(bt) * e.comFrame;
-  e.motion.pose = start;
-  btRigidBody::btRigidBodyConstructionInfo info(e.kinematic ? 0.0f : e.mass, e.kinematic ? &e.motion : nullptr,
+  if (!e.motion) e.motion = std::make_unique<KinematicMotion>();
+  e.motion->pose = start;
+  btRigidBody::btRigidBodyConstructionInfo info(e.kinematic ? 0.0f : e.mass, e.kinematic ? e.motion.get() : nullptr,
                                                 e.compound.get(),
                                                 e.kinematic ? btVector3(0, 0, 0) : ToBt(b.inertia_));
   info.m_startWorldTransform = start;
@@ -434,8 +438,8 @@ void PhysicsWorld::Impl::SyncBodies(float dt) {
     if (e.kinematic) {
       if (moved) {
         e.matrix = m;
-        e.motion.pose = ObjectPose(b.transform()) * e.comFrame;
-        rb.setWorldTransform(e.motion.pose);
+        e.motion->pose = ObjectPose(b.transform()) * e.comFrame;
+        rb.setWorldTransform(e.motion->pose);
       }
       b.force_ = b.torque_ = b.impulse_ = b.angularImpulse_ = b.velocityChange_ = Vec3{};
       b.angularVelocityChange_ = b.angularAcceleration_ = Vec3{};

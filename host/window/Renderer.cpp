@@ -633,7 +633,7 @@ void Renderer::Render(Application& app, int width, int height) {
 
   // Light: the main light's direction, or a default from the upper left front.
   Light* light = Light::Main();
-  Vec3 lightDir = light ? light->transform().forward() : Vec3{0.45f, -0.8f, 0.4f}.normalized();
+  Vec3 lightDir = light ? light->transform().forward() : Vec3{0.3f, -0.75f, 0.6f}.normalized();
   if (lightDir.sqrMagnitude() < 0.5f) lightDir = Vec3{0, -1, 0};
   Color lightColor = light ? light->color * std::max(0.0f, light->intensity) : Color{1.0f, 0.97f, 0.92f, 1.0f};
   Color ambient = light ? light->ambient : Color{0.38f, 0.40f, 0.45f, 1.0f};

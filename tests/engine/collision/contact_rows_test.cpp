@@ -1,5 +1,8 @@
 // Contact joints: attaching to bodies and the rows each surface mode builds.
+#include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
 #include <cfloat>
 
 #include "CollisionScene.h"
@@ -274,6 +277,16 @@ TEST_F(ContactRows, ContactWithoutSurfaceUsesTheDefaults) {
   Touch(upper, lower, nullptr);
   ASSERT_EQ(Build(), 1);
   EXPECT_FLOAT_EQ(rows[0].cfm, 0.01f);
+}
+
+TEST_F(ContactRows, SurfaceAnnouncesItsModeOnStart) {
+  std::vector<std::string> infos;
+  host::ScopedLogSubscription sub([&](const std::string& message, const std::string&, host::LogType type) {
+    if (type == host::LogType::Log) infos.push_back(message);
+  });
+  surface->SetMode(Mode::Bounce | Mode::SoftCFM | Mode::Approx1_N);
+  host.Step(1);
+  EXPECT_NE(std::find(infos.begin(), infos.end(), "SVSurfaceParameters Start, Mode 00002014"), infos.end());
 }
 
 TEST_F(ContactRows, RollingPositionFollowsRelativeSpin) {

@@ -251,6 +251,28 @@ TEST_F(Dispatch, CollidersBindToTheirBodyAndLayer) {
   EXPECT_EQ(rock->sceneObject().layer, world->LAYER_DYNAMIC);
 }
 
+TEST_F(Dispatch, SwitchTablesMatchTheExactClassOnly) {
+  SVSphereCollider* sphere = Sphere("Sphere", {0, 0, 0}, 0.5f);
+  host::SceneObject* o = Object("Derived", {0, 0, 0});
+  auto* derived = o->AddComponent<DerivedSphere>();
+
+  TypeSwitch actions;
+  int spheres = 0;
+  actions.Case<SVSphereCollider>([&](SVSphereCollider&) { ++spheres; });
+  actions.Case<SVSphereCollider>([&](SVSphereCollider&) { spheres += 100; });  // refused: listed already
+  EXPECT_TRUE(actions.Switch(*sphere));
+  EXPECT_FALSE(actions.Switch(*derived));
+  EXPECT_EQ(spheres, 1);
+  EXPECT_EQ(actions.matches.size(), 1u);
+
+  CanHandleCollisionSwitch can;
+  can.Case<SVSphereCollider>([](SVSphereCollider& s) { return s.radius > 0.1f; }).Default(true);
+  EXPECT_TRUE(can.Switch(*sphere));
+  sphere->radius = 0.05f;
+  EXPECT_FALSE(can.Switch(*sphere));
+  EXPECT_TRUE(can.Switch(*derived));  // not listed: the default
+}
+
 TEST_F(Dispatch, PlaneOfAColliderFollowsItsUpAxis) {
   SVPlaneCollider* p = Plane("Tilted", {0, 2, 0}, Quat::AngleAxis(90.0f, {0, 0, 1}));
   SVPlane plane = p->GetPlane();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/support/WorldFixture.h"
+#include "host/app/HostTypes.h"
 
 namespace SV {
 namespace {
@@ -194,6 +195,47 @@ TEST_F(IslandsTest, JointToTheWorldHasNoSecondBody) {
   EXPECT_EQ(j->secondBodyIndex, -1);
   EXPECT_EQ(f.world->p2.J[0].b1, 0);
   EXPECT_EQ(f.world->p2.J[0].b2, -1);
+}
+
+}  // namespace
+}  // namespace SV
+
+namespace SV {
+namespace {
+
+// The whole path with the real colliders and the host's overlap detection: a
+// ball dropped on a plane comes to rest, is disabled, and wakes when pushed.
+TEST(IslandsSceneTest, DroppedBallRestsIsDisabledAndWakes) {
+  host::RegisterHostTypes();
+  RegisterEngineTypes();
+  host::HeadlessHost host;
+  std::string error;
+  host::Scene* scene = host.LoadJson(R"({"objects": [
+    {"name": "World", "components": [{"type": "SV.SVEngine"}, {"type": "SV.SVSurfaceParameters"}]},
+    {"name": "Ground", "components": [
+      {"type": "host.BoxVolume", "fields": {"size": [20, 0.1, 20], "center": [0, -0.05, 0]}},
+      {"type": "SV.SVPlaneCollider"}]},
+    {"name": "Ball", "position": [0, 1, 0], "components": [
+      {"type": "host.SphereVolume", "fields": {"radius": 0.5}},
+      {"type": "SV.SVMassBehaviour"}, {"type": "SV.SVSphereCollider"}, {"type": "SV.SVRigidbody"}]}]})",
+                                     &error);
+  ASSERT_NE(scene, nullptr) << error;
+  SVRigidbody* ball = scene->FindByPath("Ball")->GetComponent<SVRigidbody>();
+  SVEngine* world = SVEngine::Instance();
+  int disabledAt = 0;
+  for (int pass = 1; pass <= 150 && !disabledAt; ++pass) {
+    host.Step();
+    if (!ball->autoEnabled()) disabledAt = pass;
+  }
+  ASSERT_GT(disabledAt, 0) << "the ball never came to rest";
+  EXPECT_NEAR(ball->transform().position().y, 0.5f, 0.01f);
+  EXPECT_EQ(ball->sceneObject().layer, world->LAYER_STATIC);
+  EXPECT_NEAR(ball->mass.mass, 4.1887903f * 0.125f, 1e-5f);  // unit density
+
+  ball->AddForce(Vec3{0, 0, 10});
+  host.Step();
+  EXPECT_TRUE(ball->autoEnabled());
+  EXPECT_GT(ball->velocities.current.linear.z, 0.0f);
 }
 
 }  // namespace

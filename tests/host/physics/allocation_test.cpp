@@ -13,6 +13,11 @@ std::atomic<bool> gCounting{false};
 std::atomic<long> gAllocations{0};
 }  // namespace
 
+// The address sanitizer brings its own allocator; counting stays off there.
+#if defined(__SANITIZE_ADDRESS__)
+#define SOLVANE_COUNT_ALLOCATIONS 0
+#else
+#define SOLVANE_COUNT_ALLOCATIONS 1
 void* operator new(std::size_t size) {
   if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size ? size : 1)) return p;
@@ -23,6 +28,7 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace host::test {
 namespace {
@@ -39,6 +45,7 @@ class Counter : public Component {
 using AllocationTest = PhysicsTest;
 
 TEST_F(AllocationTest, SteadySceneStepsWithoutAllocating) {
+  if (!SOLVANE_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted under the address sanitizer";
   Box("Ground", {0, -0.5f, 0}, {100, 1, 100});
   for (int i = 0; i < 4; ++i) Body(Box("Crate", {float(i) * 3.0f, 0.5f, -20}, {1, 1, 1}));
   std::vector<SceneObject*> movers;

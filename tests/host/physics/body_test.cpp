@@ -33,6 +33,8 @@ TEST_F(BodyTest, KinematicBodyMovedByHandPushesDynamicBodies) {
   physics().SetGravity({0, 0, 0});
   SceneObject* pusher = Box("Pusher", {0, 0, 0}, {1, 1, 1});
   Body(pusher, true);
+  // Bodies added later must not disturb the earlier ones' Bullet side.
+  for (int i = 0; i < 40; ++i) Body(Sphere("Idle", {0, 100.0f + 3.0f * float(i), 0}, 0.5f), i % 2 == 0);
   SceneObject* ball = Sphere("Ball", {1.2f, 0, 0}, 0.5f);
   HostBody* b = Body(ball);
   for (int i = 1; i <= 40; ++i) {

@@ -181,6 +181,34 @@ TEST_F(OverlapTest, DestroyedObjectReportsNothingInTheStepItWasDestroyed) {
   EXPECT_TRUE(log.Take().empty());
 }
 
+// Destroys its target in the fixed-step hook that runs just before the host
+// physics of the same step.
+class DestroyOnFixedStep : public Component {
+ public:
+  SceneObject* target = nullptr;
+  void OnFixedStep() override {
+    if (target) SceneObject::Destroy(target);
+    target = nullptr;
+  }
+};
+
+TEST_F(OverlapTest, ObjectDestroyedInTheFixedStepHookIsNotReportedInThatStep) {
+  SceneObject* a = Box("A", {0, 0, 0}, {1, 1, 1}, true);
+  SceneObject* b = Sphere("B", {0.5f, 0, 0}, 0.5f);
+  Body(b, true);
+  Listen(a);
+  Listen(b);
+  auto* killer = host.Create("Killer")->AddComponent<DestroyOnFixedStep>();
+  Steps(2);
+  EXPECT_EQ(log.Take(), Lines({"A.Begin:B", "B.Begin:A", "A.Stay:B", "B.Stay:A"}));
+  killer->target = b;
+  Steps(1);
+  EXPECT_TRUE(log.Take().empty());
+  Steps(1);
+  EXPECT_TRUE(log.Take().empty());
+  EXPECT_EQ(physics().volumeCount(), 1);
+}
+
 TEST_F(OverlapTest, ObjectDestroyedByAReportIsNotToldAnythingMore) {
   SceneObject* a = Box("A", {0, 0, 0}, {1, 1, 1}, true);
   SceneObject* b = Box("B", {0.4f, 0, 0}, {1, 1, 1}, true);

@@ -1,0 +1,84 @@
+#pragma once
+// The viewer's own objects: the free camera, the controller that pauses and
+// single-steps the world, picks objects and shows bodies without a display
+// mesh from their collision shapes, and the ImGui overlay and inspector.
+#include <chrono>
+#include <string>
+
+#include "FreeCamera.h"
+#include "Inspector.h"
+#include "host/render/Camera.h"
+#include "host/scene/Component.h"
+
+namespace host {
+class Application;
+class WindowBackend;
+}  // namespace host
+
+namespace viewer {
+
+struct ViewerOptions {
+  std::string scenePath;
+  bool paused = false;
+  bool drawPhysics = false;
+  bool inspector = false;
+  std::string select;       // object to select at start (name or path)
+  bool sceneCamera = false;  // look through the scene's own main camera
+};
+
+// Bracket the world's fixed-step pass (their execution orders sit just
+// before and just after the world's) to time it.
+class PassTimerBegin : public host::Component {
+  HOST_COMPONENT(PassTimerBegin)
+ public:
+  void OnFixedStep() override;
+};
+class PassTimerEnd : public host::Component {
+  HOST_COMPONENT(PassTimerEnd)
+ public:
+  void OnFixedStep() override;
+  static double lastPassMs;
+};
+
+class Viewer : public host::Component {
+ public:
+  ViewerOptions options;
+  host::WindowBackend* window = nullptr;
+  FreeCamera* freeCamera = nullptr;
+  host::Camera* camera = nullptr;
+  Inspector inspector;
+
+  bool paused = false;
+  bool showInspector = false;
+  bool showHelp = true;
+
+  void OnStart() override;
+  void OnFrame() override;
+  void OnAfterFrame() override;
+  // ImGui windows, called by the window backend inside the GUI pass.
+  void DrawUi(host::Application& app);
+
+  // Loads options.scenePath; false (and logged) when the file is refused.
+  bool LoadScene();
+
+ private:
+  void AfterSceneLoad();
+  void ApplyTime();
+  void DrawShapes();
+  void Pick();
+  // Frames the selection, or with nothing selected (or whole set) what moves.
+  void FrameSelection(bool whole = false);
+  host::Scene* scene_ = nullptr;
+  bool stepRequested_ = false;
+  bool stepping_ = false;
+  float savedTimeScale_ = 1.0f;
+  float savedMaxDelta_ = 0.3333333f;
+  bool timeSaved_ = false;
+  bool framedOnce_ = false;
+  double fpsTime_ = 0.0;
+  int fpsFrames_ = 0;
+  float fps_ = 0.0f;
+  std::string loadError_;
+};
+
+}  // namespace viewer

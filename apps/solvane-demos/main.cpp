@@ -1,0 +1,127 @@
+// solvane-demos: opens a scene file in a window to watch, pause, step and
+// inspect the physics.
+//
+//   solvane-demos [SCENE.json] [--paused] [--draw-physics] [--inspector]
+//                 [--select NAME] [--scene-camera] [window options]
+//
+// Window options: --frames N, --screenshot PATH, --width W, --height H,
+// --hidden, --fullscreen, --no-vsync, --no-audio. With --frames the program
+// stops after N frames, advancing time by 1/60 s per frame.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Viewer.h"
+#include "engine/EngineTypes.h"
+#include "host/app/Application.h"
+#include "host/app/Clock.h"
+#include "host/app/HostTypes.h"
+#include "host/render/Camera.h"
+#include "host/scene/SceneObject.h"
+#include "host/services/Log.h"
+#include "host/window/WindowArgs.h"
+#include "host/window/WindowBackend.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: solvane-demos [SCENE.json] [--paused] [--draw-physics] [--inspector]\n"
+    "                     [--select NAME] [--scene-camera]\n"
+    "                     [--frames N] [--screenshot PATH] [--width W] [--height H]\n"
+    "                     [--hidden] [--fullscreen] [--no-vsync] [--no-audio]\n"
+    "\n"
+    "Opens a scene file (default: assets/scenes/boxstack.scene.json) with a free\n"
+    "camera. Space pauses, N steps once, P toggles physics drawing, Tab the\n"
+    "inspector, F12 writes a screenshot.\n";
+
+std::string DefaultScene() {
+  namespace fs = std::filesystem;
+  const fs::path scenes = fs::path(SOLVANE_ASSETS_DIR) / "scenes";
+  for (const char* name : {"boxstack", "pyramid", "chain", "pendulum", "freefall"}) {
+    fs::path p = scenes / (std::string(name) + ".scene.json");
+    std::error_code ec;
+    if (fs::exists(p, ec)) return p.string();
+  }
+  return (scenes / "boxstack.scene.json").string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  host::WindowArgs args;
+  std::vector<std::string> rest;
+  std::string error;
+  if (!host::WindowArgs::Parse(argc, argv, args, rest, error)) {
+    std::fprintf(stderr, "solvane-demos: %s\n%s", error.c_str(), kUsage);
+    return 2;
+  }
+  viewer::ViewerOptions options;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    const std::string& a = rest[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a == "--paused") {
+      options.paused = true;
+    } else if (a == "--draw-physics") {
+      options.drawPhysics = true;
+    } else if (a == "--inspector") {
+      options.inspector = true;
+    } else if (a == "--scene-camera") {
+      options.sceneCamera = true;
+    } else if (a == "--select" && i + 1 < rest.size()) {
+      options.select = rest[++i];
+    } else if (!a.empty() && a[0] == '-') {
+      std::fprintf(stderr, "solvane-demos: unknown option %s\n%s", a.c_str(), kUsage);
+      return 2;
+    } else if (options.scenePath.empty()) {
+      options.scenePath = a;
+    } else {
+      std::fprintf(stderr, "solvane-demos: more than one scene given\n%s", kUsage);
+      return 2;
+    }
+  }
+  if (options.scenePath.empty()) options.scenePath = DefaultScene();
+
+  host::RegisterHostTypes();
+  SV::RegisterEngineTypes();
+
+  args.window.title = "Solvane demos - " + std::filesystem::path(options.scenePath).filename().string();
+  std::unique_ptr<host::WindowBackend> window = host::WindowBackend::Create(args.window, &error);
+  if (!window) {
+    std::fprintf(stderr, "solvane-demos: cannot open a window: %s\n", error.c_str());
+    return 1;
+  }
+  host::ManualClock clock;
+  host::ApplicationOptions appOptions;
+  appOptions.backend = window.get();
+  if (args.frameTime > 0.0f) appOptions.clock = &clock;
+  host::Application app(appOptions);
+
+  // The viewer's objects live across scene loads (reloading keeps the view).
+  host::SceneObject* root = host::SceneObject::CreateIn(app.CreateScene("viewer"), "Viewer");
+  root->hideFlags = host::HideFlags::HideInHierarchy;
+  host::SceneObject::DontDestroyOnLoad(root);
+  root->AddComponent<viewer::PassTimerBegin>();
+  root->AddComponent<viewer::PassTimerEnd>();
+  host::SceneObject* camObject = host::SceneObject::Create("Viewer Camera", &root->transform());
+  camObject->tag = "MainCamera";
+  auto* camera = camObject->AddComponent<host::Camera>();
+  camera->farClipPlane = 2000.0f;
+  auto* freeCamera = camObject->AddComponent<viewer::FreeCamera>();
+  auto* v = root->AddComponent<viewer::Viewer>();
+  v->options = options;
+  v->window = window.get();
+  v->camera = camera;
+  v->freeCamera = freeCamera;
+  window->onImGui = [v](host::Application& a) { v->DrawUi(a); };
+
+  if (!v->LoadScene()) {
+    std::fprintf(stderr, "solvane-demos: the scene was refused (see the log above)\n");
+    return 2;
+  }
+  int status = host::RunWindowed(app, *window, args, &clock);
+  window->onImGui = nullptr;
+  return status;
+}
