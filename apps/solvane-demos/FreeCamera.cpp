@@ -28,7 +28,7 @@ void FreeCamera::LookFrom(const Vec3& position, const Vec3& target) {
 
 void FreeCamera::Frame(const host::Bounds& box) {
   float radius = std::max(box.extents.magnitude(), 0.5f);
-  float distance = radius * 2.4f + 1.0f;
+  float distance = radius * 2.0f + 1.0f;
   Vec3 dir = Vec3{0.35f, -0.45f, 1.0f}.normalized();  // looking forward and down
   LookFrom(box.center - dir * distance, box.center);
 }
