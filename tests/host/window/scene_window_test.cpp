@@ -39,6 +39,8 @@ TEST_F(SceneWindowTest, SceneFileRendersItsObjects) {
   Vec3 floor = cam->WorldToScreenPoint({0, 0, -2.5f});
   EXPECT_TRUE(AtScreen(crate.x, crate.y).Reddish()) << AtScreen(crate.x, crate.y);
   EXPECT_TRUE(AtScreen(ball.x, ball.y).Greenish()) << AtScreen(ball.x, ball.y);
+  window->SaveScreenshot("/tmp/wscratch/scene_test.png");
+  std::cerr << cam->sceneObject().name << " " << cam->transform().position().y << " " << cam->transform().eulerAngles().x << " floor " << floor.x << "," << floor.y << " " << width << "x" << height << "\n";
   Pixel f = AtScreen(floor.x, floor.y);
   EXPECT_TRUE(std::abs(f.r - f.g) < 30 && std::abs(f.g - f.b) < 30 && f.r > 60) << "grey floor: " << f;
   Pixel sky = At(width / 2, 2);
