@@ -47,7 +47,7 @@ SceneDesc BoxPile(int count) {
     b.size = {1, 1, 1};
     b.mass = 1.0f;
     float step = (2 * half - 1.0f) / std::max(1, side - 1);
-    b.pos = {-half + 0.5f + ix * step, 1.0f + layer * 1.3f, -half + 0.5f + iz * step};
+    b.pos = {-half + 0.5f + ix * step, 1.0f + layer * 1.8f, -half + 0.5f + iz * step};
     b.rot = Quat::Euler(float((i * 37) % 30), float((i * 53) % 90), float((i * 17) % 30));
     s.bodies.push_back(b);
   }

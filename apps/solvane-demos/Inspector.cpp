@@ -249,6 +249,8 @@ void Inspector::DrawSelection() {
   if (ImGui::CollapsingHeader("Transform", ImGuiTreeNodeFlags_DefaultOpen)) {
     host::Transform& t = o->transform();
     host::Vec3 p = t.localPosition(), e = t.localEulerAngles(), s = t.localScale();
+    for (int i = 0; i < 3; ++i)  // -180..180 reads better than 359.99
+      if (e[i] > 180.0f) e[i] -= 360.0f;
     if (ImGui::DragFloat3("position", &p.x, 0.01f, 0, 0, "%.3f")) t.SetLocalPosition(p);
     if (ImGui::DragFloat3("rotation", &e.x, 0.5f, 0, 0, "%.2f")) t.SetLocalEulerAngles(e);
     if (ImGui::DragFloat3("scale", &s.x, 0.01f, 0, 0, "%.3f")) t.SetLocalScale(s);

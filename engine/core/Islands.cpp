@@ -4,6 +4,7 @@
 
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/collision/SVContact.h"
+#include "engine/core/PassTimings.h"
 #include "engine/core/SVEngine.h"
 
 namespace SV {
@@ -34,6 +35,7 @@ void ExpandNodes(const std::vector<JointNode>& nodes, ProcessIslandsStruct& p) {
 
 void SVEngine::ProcessIslands() {
   if (rigidbodies.empty()) return;
+  PassTimer timer(PassTimings::Instance().islands);
   if (handleAutoDisablingOfBodies) InternalHandleAutoDisabling();
 
   std::size_t nbodies = rigidbodies.size();

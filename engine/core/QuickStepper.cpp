@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/bodies/SVRigidbody.h"
+#include "engine/core/PassTimings.h"
 #include "engine/core/SVEngine.h"
 #include "host/scene/SceneObject.h"
 #include "host/time/Time.h"
@@ -15,6 +16,7 @@ bool HasNaN(const Vec3& v) { return std::isnan(v.x) || std::isnan(v.y) || std::i
 }  // namespace
 
 void SVEngine::QuickStepper(std::vector<SVRigidbody*>& body, std::vector<SVJoint*>& jointOri) {
+  PassTimer timer(PassTimings::Instance().solver);
   const float h = host::Time::fixedDeltaTime();
   const float stepsPerSecond = 1.0f / h;
   const int nb = int(body.size());
@@ -100,7 +102,10 @@ void SVEngine::QuickStepper(std::vector<SVRigidbody*>& body, std::vector<SVJoint
       r.lambda = 0.0f;
     }
 
-    SOR_LCP_Managed(m, J, nb, binfo, qs);
+    {
+      PassTimer sweeps(PassTimings::Instance().solverSweeps);
+      SOR_LCP_Managed(m, J, nb, binfo, qs);
+    }
 
     for (int i = 0; i < nb; ++i) {
       SVRigidbody& b = *body[i];

@@ -10,6 +10,7 @@
 #include "engine/collision/SVCollision.h"
 #include "engine/collision/SVContact.h"
 #include "engine/collision/SVSurfaceParameters.h"
+#include "engine/core/PassTimings.h"
 #include "engine/math/TransformExtension.h"
 #include "engine/math/Vector3Extension.h"
 #include "host/app/ProjectSettings.h"
@@ -53,7 +54,7 @@ void SVEngine::initWorkStructs() {
   EnsureLength(p2.binfo, 10);
   EnsureLength(p2.J, 10);
   collisionTableSize = INITIALCOLLISIONTABLESIZE;
-  collisionTable.assign(std::size_t(collisionTableSize) * collisionTableSize, 0);
+  collisionTable.Reset(collisionTableSize);
 }
 
 void SVEngine::CheckLayers() const {
@@ -114,7 +115,7 @@ void SVEngine::UnregisterRigidbody(SVRigidbody* rigidbody) {
 void SVEngine::GrowCollisionTable(int id) {
   // Earlier stamps are dropped: at worst a pair is handled twice in this tick.
   collisionTableSize = std::max(id * 3 / 2, id + 1);
-  collisionTable.assign(std::size_t(collisionTableSize) * collisionTableSize, 0);
+  collisionTable.Reset(collisionTableSize);
 }
 
 void SVEngine::RegisterCollider(SVCollider* collider) {
@@ -153,9 +154,8 @@ void SVEngine::RegisterCollision(SVCollider* col0, SVCollider* col1) {
   // A collider that never registered with this world has no row in the table.
   if (id0 < 0 || id1 < 0 || id0 >= collisionTableSize || id1 >= collisionTableSize) return;
   int stamp = EngineTime + 2;
-  std::size_t a = std::size_t(id0) * collisionTableSize + id1;
-  std::size_t b = std::size_t(id1) * collisionTableSize + id0;
-  if (collisionTable[a] == stamp) return;
+  if (collisionTable.Get(id0, id1) == stamp) return;
+  PassTimer pairTimer(PassTimings::Instance().pairTests);
 
   SVCollision* r = getNextCollision();
   r->Set(col0, col1);
@@ -170,8 +170,7 @@ void SVEngine::RegisterCollision(SVCollider* col0, SVCollider* col1) {
     if (SVRigidbody* body = second ? second->svRigidbody.get() : nullptr; body && body->HasCollisionHandlers())
       body->OnCollision(*r);
   }
-  collisionTable[a] = stamp;
-  collisionTable[b] = stamp;
+  collisionTable.Set(id0, id1, stamp);
 }
 
 SVCollision* SVEngine::getNextCollision() {
@@ -251,6 +250,9 @@ void SVEngine::ResetTransformsAndInitColliders() {
 }
 
 void SVEngine::Step() {
+  PassTimings& timings = PassTimings::Instance();
+  PassTimer passTimer(timings.pass);
+  timings.passes += timings.enabled ? 1 : 0;
   ResetTransformsAndInitColliders();
 
   if (needToSortRigidbodies) {
@@ -282,7 +284,10 @@ void SVEngine::Step() {
   }
   currentContact = 0;
 
-  for (SVRigidbody* b : rigidbodies) b->FixedStep();
+  {
+    PassTimer integrationTimer(timings.integration);
+    for (SVRigidbody* b : rigidbodies) b->FixedStep();
+  }
 
   TrimPools();
   EngineTime += 1;

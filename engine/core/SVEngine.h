@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/CollisionTable.h"
 #include "engine/core/QuickStep.h"
 #include "engine/core/Singleton.h"
 #include "host/math/Vec3.h"
@@ -111,7 +112,7 @@ class SVEngine : public Singleton<SVEngine> {
   void DrawContactGeoms() const;
 
   int CollisionTableSize() const { return collisionTableSize; }
-  int CollisionStamp(int id0, int id1) const { return collisionTable[std::size_t(id0) * collisionTableSize + id1]; }
+  int CollisionStamp(int id0, int id1) const { return collisionTable.Get(id0, id1); }
   host::SceneObject* ContactsObject() const;
 
   void OnCreate() override;
@@ -126,7 +127,7 @@ class SVEngine : public Singleton<SVEngine> {
   bool needToSortRigidbodies = false;
   int currentColliderId = 0;
   int collisionTableSize = INITIALCOLLISIONTABLESIZE;
-  std::vector<int> collisionTable;  // collisionTableSize squared stamps, row-major
+  CollisionTable collisionTable;  // stamps of the pairs handled in the current tick
 
   // Scratch copies of the pending lists, so that set-up code may queue more.
   std::vector<host::Ref<SVResetScale>> resetScratch_;

@@ -36,18 +36,75 @@ Quat Quat::LookRotation(const Vec3& forward, const Vec3& up) {
   return q.normalized();
 }
 
-Quat Quat::FromToRotation(const Vec3& from, const Vec3& to) {
-  Vec3 a = from.normalized(), b = to.normalized();
-  if (a == Vec3{} || b == Vec3{}) return identity();
-  float d = Vec3::Dot(a, b);
-  if (d > 1.0f - 1e-7f) return identity();
-  if (d < -1.0f + 1e-7f) {
-    Vec3 axis = Vec3::Cross(Vec3::right(), a);
-    if (axis.sqrMagnitude() < 1e-8f) axis = Vec3::Cross(Vec3::up(), a);
-    return AngleAxis(180.0f, axis);
+namespace {
+
+// Degrees wrapped into [0, 360) as a float (never 360 itself, never -0).
+float WrapDegrees(double rad) {
+  double d = std::fmod(rad * (180.0 / 3.14159265358979323846), 360.0);
+  if (d < 0.0) d += 360.0;
+  float f = float(d);
+  if (f >= 360.0f) f = 0.0f;
+  return f + 0.0f;
+}
+
+}  // namespace
+
+Vec3 Quat::eulerAngles() const {
+  // Worked in double: near x = +-90 degrees y and z are read from elements
+  // scaled by cos(x), which float rounding would swamp.
+  double qx = x, qy = y, qz = z, qw = w;
+  double n = std::sqrt(qx * qx + qy * qy + qz * qz + qw * qw);
+  if (n < double(Mathf::Epsilon)) return {};
+  qx /= n; qy /= n; qz /= n; qw /= n;
+  // Elements of R = Ry * Rx * Rz: r12 = -sin x, (r02, r22) and (r10, r11) are
+  // (sin y, cos y) and (sin z, cos z) scaled by cos x.
+  double r12 = 2.0 * (qy * qz - qw * qx);
+  double r02 = 2.0 * (qx * qz + qw * qy);
+  double r22 = 1.0 - 2.0 * (qx * qx + qy * qy);
+  double r10 = 2.0 * (qx * qy + qw * qz);
+  double r11 = 1.0 - 2.0 * (qx * qx + qz * qz);
+  double cosX = std::hypot(r10, r11);
+  double ex = std::atan2(-r12, cosX);
+  double ey, ez;
+  // Below 1e-6 (x within 0.0001 degrees of +-90, about the float resolution
+  // of a quaternion) the split between y and z is rounding noise.
+  if (cosX > 1e-6) {
+    ey = std::atan2(r02, r22);
+    ez = std::atan2(r10, r11);
+  } else {
+    // Gimbal lock: y and z turn about the same axis; all of it goes to y.
+    double r00 = 1.0 - 2.0 * (qy * qy + qz * qz);
+    double r20 = 2.0 * (qx * qz - qw * qy);
+    ey = std::atan2(-r20, r00);
+    ez = 0.0;
   }
-  Vec3 c = Vec3::Cross(a, b);
-  return Quat{c.x, c.y, c.z, 1.0f + d}.normalized();
+  return {WrapDegrees(ex), WrapDegrees(ey), WrapDegrees(ez)};
+}
+
+Quat Quat::FromToRotation(const Vec3& from, const Vec3& to) {
+  // Worked in double: for nearly opposite vectors both the axis a x b and
+  // 1 + a.b are tiny, and in float they would point the turn the wrong way.
+  double ax = from.x, ay = from.y, az = from.z, bx = to.x, by = to.y, bz = to.z;
+  double la = std::sqrt(ax * ax + ay * ay + az * az), lb = std::sqrt(bx * bx + by * by + bz * bz);
+  if (la <= 1e-5 || lb <= 1e-5) return identity();
+  ax /= la; ay /= la; az /= la;
+  bx /= lb; by /= lb; bz /= lb;
+  double d = ax * bx + ay * by + az * bz;
+  double cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
+  double cc = cx * cx + cy * cy + cz * cz;
+  // (a x b, 1 + a.b) normalised is the shortest turn; for a.b < 0, 1 + a.b is
+  // taken as |a x b|^2 / (1 - a.b), which does not cancel.
+  if (d < 0.0 && cc < 1e-14) {
+    // Opposite to within rounding (the axis would be noise): half a turn about
+    // an axis perpendicular to a.
+    double px = 0.0, py = -az, pz = ay;  // (1, 0, 0) x a
+    if (py * py + pz * pz < 1e-12) { px = az; py = 0.0; pz = -ax; }  // (0, 1, 0) x a
+    double lp = std::sqrt(px * px + py * py + pz * pz);
+    return {float(px / lp), float(py / lp), float(pz / lp), 0.0f};
+  }
+  double qw = d >= 0.0 ? 1.0 + d : cc / (1.0 - d);
+  double n = std::sqrt(cc + qw * qw);
+  return {float(cx / n), float(cy / n), float(cz / n), float(qw / n)};
 }
 
 float Mat4::determinant() const {

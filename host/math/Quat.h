@@ -55,12 +55,15 @@ struct Quat {
     float s = std::sin(h);
     return {u.x * s, u.y * s, u.z * s, std::cos(h)};
   }
+  // Angle in [0, 180] and unit axis; the identity gives 0 about (1, 0, 0).
   void ToAngleAxis(float& angleDeg, Vec3& axis) const {
     Quat q = w < 0.0f ? Quat{-x, -y, -z, -w} : *this;
     q.Normalize();
-    float s = std::sqrt(std::fmax(0.0f, 1.0f - q.w * q.w));
-    angleDeg = 2.0f * std::acos(Mathf::Clamp(q.w, -1.0f, 1.0f)) * Mathf::Rad2Deg;
-    axis = s < 1e-6f ? Vec3{1, 0, 0} : Vec3{q.x / s, q.y / s, q.z / s};
+    // atan2 of the vector part's length keeps small angles exact, where
+    // acos(w) cannot tell angles below a few hundredths of a degree apart.
+    float s = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
+    angleDeg = 2.0f * std::atan2(s, q.w) * Mathf::Rad2Deg;
+    axis = s > 0.0f ? Vec3{q.x / s, q.y / s, q.z / s} : Vec3{1, 0, 0};
   }
 
   static Quat Euler(float xDeg, float yDeg, float zDeg) {
@@ -71,35 +74,9 @@ struct Quat {
     return qy * qx * qz;
   }
   static Quat Euler(const Vec3& e) { return Euler(e.x, e.y, e.z); }
-  // Euler angles in degrees, each in [0, 360).
-  Vec3 eulerAngles() const {
-    Quat q = normalized();
-    // rotation matrix elements needed for R = Ry * Rx * Rz
-    float r12 = 2.0f * (q.y * q.z - q.w * q.x);
-    float r02 = 2.0f * (q.x * q.z + q.w * q.y);
-    float r22 = 1.0f - 2.0f * (q.x * q.x + q.y * q.y);
-    float r10 = 2.0f * (q.x * q.y + q.w * q.z);
-    float r11 = 1.0f - 2.0f * (q.x * q.x + q.z * q.z);
-    float r00 = 1.0f - 2.0f * (q.y * q.y + q.z * q.z);
-    float r20 = 2.0f * (q.x * q.z - q.w * q.y);
-    float ex, ey, ez;
-    if (std::fabs(r12) < 0.999999f) {
-      ex = std::asin(-r12);
-      ey = std::atan2(r02, r22);
-      ez = std::atan2(r10, r11);
-    } else {
-      ex = r12 < 0.0f ? Mathf::PI * 0.5f : -Mathf::PI * 0.5f;
-      ey = std::atan2(-r20, r00);
-      ez = 0.0f;
-    }
-    auto wrap = [](float rad) {
-      float d = std::fmod(rad * Mathf::Rad2Deg, 360.0f);
-      if (d < 0.0f) d += 360.0f;
-      if (d >= 360.0f) d -= 360.0f;
-      return d;
-    };
-    return {wrap(ex), wrap(ey), wrap(ez)};
-  }
+  // Euler angles in degrees, each in [0, 360); x lies in [0, 90] or [270, 360).
+  // At x = +-90 degrees only y - z (or y + z) is defined: z is then 0.
+  Vec3 eulerAngles() const;
 
   // Rotation whose +z points along forward and whose +y lies in the plane of forward and up.
   static Quat LookRotation(const Vec3& forward, const Vec3& up = Vec3::up());

@@ -121,6 +121,7 @@ struct WindowBackend::Impl {
   std::vector<float> mixBuffer;
   std::vector<SDL_GameController*> controllers;
   bool sdlStarted = false;
+  bool inputConfigured = false;  // bindings read from the application's project file
 
   void UpdateSizes() {
     SDL_GetWindowSize(window, &windowW, &windowH);
@@ -257,9 +258,6 @@ std::unique_ptr<WindowBackend> WindowBackend::Create(const WindowOptions& option
   w.imguiGl = ImGui_ImplOpenGL3_Init("#version 330 core");
   if (!w.imguiSdl || !w.imguiGl) return fail("Dear ImGui backends failed to start");
 
-  Input::Configure(InputSettings::FromProjectFile(
-      (Application::HasCurrent() ? Application::Current().options().assetsDir : std::string(SOLVANE_ASSETS_DIR)) +
-      "/project.json"));
   Input::Reset();
   for (int i = 0; i < SDL_NumJoysticks(); ++i) w.OpenController(i);
   if (options.audio) w.OpenAudio();
@@ -317,6 +315,10 @@ void WindowBackend::BeginFrame(Application& app) {
   ImGui::SetCurrentContext(w.imgui);
   SDL_GL_MakeCurrent(w.window, w.context);
   w.UpdateSizes();
+  if (!w.inputConfigured) {
+    Input::Configure(InputSettings::FromProjectFile(app.options().assetsDir + "/project.json"));
+    w.inputConfigured = true;
+  }
   const bool capture = w.options.imguiCapturesInput;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {

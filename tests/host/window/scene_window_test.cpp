@@ -36,11 +36,9 @@ TEST_F(SceneWindowTest, SceneFileRendersItsObjects) {
   ASSERT_NE(cam, nullptr);
   Vec3 crate = cam->WorldToScreenPoint({-1.2f, 0.5f, 0});
   Vec3 ball = cam->WorldToScreenPoint({1.2f, 0.6f, 0});
-  Vec3 floor = cam->WorldToScreenPoint({0, 0, -2.5f});
+  Vec3 floor = cam->WorldToScreenPoint({0.5f, 0, -2.5f});  // off the grid's axis lines
   EXPECT_TRUE(AtScreen(crate.x, crate.y).Reddish()) << AtScreen(crate.x, crate.y);
   EXPECT_TRUE(AtScreen(ball.x, ball.y).Greenish()) << AtScreen(ball.x, ball.y);
-  window->SaveScreenshot("/tmp/wscratch/scene_test.png");
-  std::cerr << cam->sceneObject().name << " " << cam->transform().position().y << " " << cam->transform().eulerAngles().x << " floor " << floor.x << "," << floor.y << " " << width << "x" << height << "\n";
   Pixel f = AtScreen(floor.x, floor.y);
   EXPECT_TRUE(std::abs(f.r - f.g) < 30 && std::abs(f.g - f.b) < 30 && f.r > 60) << "grey floor: " << f;
   Pixel sky = At(width / 2, 2);

@@ -1,0 +1,52 @@
+#include "engine/core/CollisionTable.h"
+
+#include <gtest/gtest.h>
+
+namespace SV {
+namespace {
+
+TEST(CollisionTable, PairIsHandledOncePerTickInEitherOrder) {
+  CollisionTable t;
+  t.Reset(100);
+  EXPECT_EQ(t.Get(3, 7), 0);
+  t.Set(3, 7, 12);
+  EXPECT_EQ(t.Get(3, 7), 12);
+  EXPECT_EQ(t.Get(7, 3), 12);
+  EXPECT_EQ(t.Get(3, 8), 0);
+  // The next tick's stamp makes every earlier one read as empty.
+  t.Set(1, 2, 13);
+  EXPECT_EQ(t.Get(3, 7), 0);
+  EXPECT_EQ(t.Get(2, 1), 13);
+}
+
+TEST(CollisionTable, HoldsEveryPairOfABusyTickAcrossGrowth) {
+  CollisionTable t;
+  t.Reset(20000);
+  const int stamp = 5;
+  // About 100k pairs in one tick, far more than the initial slots.
+  for (int a = 0; a < 20000; a += 2)
+    for (int k = 1; k <= 10; ++k) t.Set(a, (a + k * 7) % 20000, stamp);
+  for (int a = 0; a < 20000; a += 2)
+    for (int k = 1; k <= 10; ++k) ASSERT_EQ(t.Get((a + k * 7) % 20000, a), stamp) << a << " " << k;
+  EXPECT_EQ(t.Get(1, 3), 0);
+  // Storage follows the pairs seen, not the square of the ids.
+  EXPECT_LT(t.capacity(), std::size_t(20000) * 20);
+}
+
+TEST(CollisionTable, ResetAndABackwardsStampForgetEverything) {
+  CollisionTable t;
+  t.Reset(100);
+  t.Set(1, 2, 10);
+  t.Reset(150);
+  EXPECT_EQ(t.Get(1, 2), 0);
+  EXPECT_EQ(t.side(), 150);
+  t.Set(1, 2, 10);
+  t.Set(4, 5, 11);
+  // The tick counter was set back by hand: stamp 10 must not revive the old slot.
+  t.Set(6, 7, 10);
+  EXPECT_EQ(t.Get(1, 2), 0);
+  EXPECT_EQ(t.Get(6, 7), 10);
+}
+
+}  // namespace
+}  // namespace SV
