@@ -6,12 +6,32 @@
 
 #include "bench/Alloc.h"
 
+#include <execinfo.h>
+#include <unistd.h>
+
 namespace bench {
 std::atomic<long long> g_allocations{0};
+int g_traceAllocations = 0;  // print the call stacks of the next this many allocations
 }
+
+namespace {
+void Trace() {
+  if (bench::g_traceAllocations <= 0) return;
+  --bench::g_traceAllocations;
+  int saved = bench::g_traceAllocations;
+  bench::g_traceAllocations = 0;  // backtrace itself may allocate
+  void* frames[24];
+  int n = backtrace(frames, 24);
+  backtrace_symbols_fd(frames, n, STDERR_FILENO);
+  ssize_t w = write(STDERR_FILENO, "----\n", 5);
+  (void)w;
+  bench::g_traceAllocations = saved;
+}
+}  // namespace
 
 void* operator new(std::size_t n) {
   bench::g_allocations.fetch_add(1, std::memory_order_relaxed);
+  Trace();
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }

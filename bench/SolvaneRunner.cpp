@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "bench/Runner.h"
@@ -11,6 +12,7 @@
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/collision/SVCollision.h"
 #include "engine/collision/SVContactGeom.h"
+#include "engine/core/PassTimings.h"
 #include "engine/core/SVEngine.h"
 #include "host/app/Application.h"
 #include "host/app/Clock.h"
@@ -111,7 +113,30 @@ class SolvaneRunner final : public Runner {
   // One frame of exactly one fixed step.
   void Step() override {
     clock_.Advance(dt_);
+    auto t0 = std::chrono::steady_clock::now();
     app_->RunFrame();
+    frameSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+
+  void ResetSplit() override {
+    SV::PassTimings::Instance().enabled = true;
+    SV::PassTimings::Instance().Reset();
+    frameSeconds_ = 0;
+  }
+
+  // The host frame, less the engine's pass and pair tests, is mostly the
+  // host's overlap pass (its broad phase and the reports).
+  PassSplit Split() override {
+    const SV::PassTimings& t = SV::PassTimings::Instance();
+    PassSplit s;
+    s.parts = {{"overlap reports", frameSeconds_ - t.pass - t.pairTests},
+               {"pair tests", t.pairTests},
+               {"island search", t.islands - t.solver},
+               {"solver rows", t.solver - t.solverSweeps},
+               {"solver sweeps", t.solverSweeps},
+               {"integration", t.integration},
+               {"other pass work", t.pass - t.islands - t.integration}};
+    return s;
   }
 
   float DeepestPenetration() override {
@@ -151,6 +176,7 @@ class SolvaneRunner final : public Runner {
   std::vector<host::SceneObject*> objects_;
   std::vector<float> masses_;
   float dt_ = 0.02f;
+  double frameSeconds_ = 0;
 };
 
 }  // namespace

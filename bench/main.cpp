@@ -60,6 +60,7 @@ Result RunCase(const Case& c) {
   times.reserve(scene.measureSteps);
   float deepest = 0.0f;
   long long allocs = 0;
+  if (const char* trace = std::getenv("SOLVANE_BENCH_TRACE_ALLOCATIONS")) g_traceAllocations = std::atoi(trace);
   for (int i = 0; i < scene.measureSteps; ++i) {
     long long a0 = Allocations();
     auto t0 = std::chrono::steady_clock::now();
@@ -69,6 +70,7 @@ Result RunCase(const Case& c) {
     times.push_back(std::chrono::duration<double>(t1 - t0).count());
     if (scene.quality == Quality::Penetration) deepest = std::max(deepest, runner->DeepestPenetration());
   }
+  g_traceAllocations = 0;
   std::sort(times.begin(), times.end());
   Result r;
   r.ok = true;
@@ -91,7 +93,10 @@ Result RunCase(const Case& c) {
 }
 
 // Runs a case in a child process; the result comes back through a pipe.
+bool g_inProcess = false;  // --in-process: for profilers that do not follow children
+
 Result RunIsolated(const Case& c) {
+  if (g_inProcess) return RunCase(c);
   int fds[2];
   if (pipe(fds) != 0) return {};
   std::fflush(nullptr);
@@ -235,6 +240,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) {
     if (std::strncmp(argv[i], "--sweep-csv=", 12) == 0) csv = argv[i] + 12;
     else if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+    else if (std::strcmp(argv[i], "--in-process") == 0) g_inProcess = true;
     else args.push_back(argv[i]);
   }
   std::vector<int> its = {10, 64};

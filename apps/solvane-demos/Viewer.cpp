@@ -8,6 +8,7 @@
 
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/collision/SVPlaneCollider.h"
+#include "engine/core/PassTimings.h"
 #include "engine/core/SVEngine.h"
 #include "host/app/Application.h"
 #include "host/input/Input.h"
@@ -34,20 +35,6 @@ using host::Mat4;
 using host::Quat;
 using host::Vec3;
 
-namespace {
-std::chrono::steady_clock::time_point passStarted;
-}
-
-HOST_DEFINE_COMPONENT(PassTimerBegin, "viewer.PassTimerBegin") { t.Order(SV::SVEngine::StaticType().executionOrder - 1); }
-HOST_DEFINE_COMPONENT(PassTimerEnd, "viewer.PassTimerEnd") { t.Order(SV::SVEngine::StaticType().executionOrder + 1); }
-
-double PassTimerEnd::lastPassMs = 0.0;
-
-void PassTimerBegin::OnFixedStep() { passStarted = std::chrono::steady_clock::now(); }
-
-void PassTimerEnd::OnFixedStep() {
-  lastPassMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - passStarted).count();
-}
 
 namespace {
 
@@ -182,6 +169,7 @@ void Viewer::AfterSceneLoad() {
 }
 
 void Viewer::OnStart() {
+  SV::PassTimings::Instance().enabled = true;
   paused = options.paused;
   showInspector = options.inspector;
 }
@@ -254,6 +242,14 @@ void Viewer::OnFrame() {
     fps_ = float(fpsFrames_ / fpsTime_);
     fpsFrames_ = 0;
     fpsTime_ = 0.0;
+    const SV::PassTimings& t = SV::PassTimings::Instance();
+    if (int passes = t.passes - lastPasses_; passes > 0) {
+      passMs_ = (t.pass - lastPass_) * 1000.0 / passes;
+      pairTestMs_ = (t.pairTests - lastPairTests_) * 1000.0 / passes;
+    }
+    lastPass_ = t.pass;
+    lastPairTests_ = t.pairTests;
+    lastPasses_ = t.passes;
   }
 }
 
@@ -369,7 +365,8 @@ void Viewer::DrawUi(host::Application& app) {
       for (SV::SVRigidbody* b : world->rigidbodies) (b->autoEnabled() ? awake : asleep) += 1;
     ImGui::Text("%.0f fps", double(fps_));
     if (world) {
-      ImGui::Text("pass %.3f ms   tick %d", PassTimerEnd::lastPassMs, world->EngineTime);
+      ImGui::Text("pass %.3f ms + pair tests %.3f ms", passMs_, pairTestMs_);
+      ImGui::Text("tick %d", world->EngineTime);
       ImGui::Text("bodies %d awake, %d asleep", awake, asleep);
       ImGui::Text("contacts %d", world->currentContact);
     } else {

@@ -2,7 +2,6 @@
 // The viewer's own objects: the free camera, the controller that pauses and
 // single-steps the world, picks objects and shows bodies without a display
 // mesh from their collision shapes, and the ImGui overlay and inspector.
-#include <chrono>
 #include <string>
 
 #include "FreeCamera.h"
@@ -24,20 +23,6 @@ struct ViewerOptions {
   bool inspector = false;
   std::string select;       // object to select at start (name or path)
   bool sceneCamera = false;  // look through the scene's own main camera
-};
-
-// Bracket the world's fixed-step pass (their execution orders sit just
-// before and just after the world's) to time it.
-class PassTimerBegin : public host::Component {
-  HOST_COMPONENT(PassTimerBegin)
- public:
-  void OnFixedStep() override;
-};
-class PassTimerEnd : public host::Component {
-  HOST_COMPONENT(PassTimerEnd)
- public:
-  void OnFixedStep() override;
-  static double lastPassMs;
 };
 
 class Viewer : public host::Component {
@@ -78,6 +63,11 @@ class Viewer : public host::Component {
   double fpsTime_ = 0.0;
   int fpsFrames_ = 0;
   float fps_ = 0.0f;
+  // Milliseconds per world pass and per pass of pair tests, averaged over
+  // the last half second of passes.
+  double passMs_ = 0.0, pairTestMs_ = 0.0;
+  double lastPass_ = 0.0, lastPairTests_ = 0.0;
+  int lastPasses_ = 0;
   std::string loadError_;
 };
 

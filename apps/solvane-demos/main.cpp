@@ -103,8 +103,6 @@ int main(int argc, char** argv) {
   host::SceneObject* root = host::SceneObject::CreateIn(app.CreateScene("viewer"), "Viewer");
   root->hideFlags = host::HideFlags::HideInHierarchy;
   host::SceneObject::DontDestroyOnLoad(root);
-  root->AddComponent<viewer::PassTimerBegin>();
-  root->AddComponent<viewer::PassTimerEnd>();
   host::SceneObject* camObject = host::SceneObject::Create("Viewer Camera", &root->transform());
   camObject->tag = "MainCamera";
   auto* camera = camObject->AddComponent<host::Camera>();

@@ -130,7 +130,10 @@ void SVRigidbody::SetAutoEnabled(bool value) {
   int target = value ? world->LAYER_DYNAMIC : world->LAYER_STATIC;
   if (sceneObject().layer == target) return;
   sceneObject().layer = target;
-  for (SVCollider* c : Colliders()) c->sceneObject().layer = target;
+  // Bodies sleep and wake every pass in a busy scene: reuse one list.
+  static std::vector<SVCollider*> scratch;
+  CollectColliders(scratch);
+  for (SVCollider* c : scratch) c->sceneObject().layer = target;
 }
 
 void SVRigidbody::AutoEnable() {

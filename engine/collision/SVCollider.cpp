@@ -61,11 +61,30 @@ void SVCollider::OnCreate() {
   updateLayer();
 }
 
+namespace {
+// Marks a host volume's userData as an SVCollider.
+constexpr char kColliderTag = 0;
+
+void BindVolume(SVCollider& collider, bool bind) {
+  auto* volume = collider.sceneObject().GetComponent<host::Volume>();
+  if (!volume) return;
+  if (bind) {
+    volume->userData = &collider;
+    volume->userTag = &kColliderTag;
+  } else if (volume->userData == &collider) {
+    volume->userData = nullptr;
+    volume->userTag = nullptr;
+  }
+}
+}  // namespace
+
 void SVCollider::OnEnable() {
+  BindVolume(*this, true);
   if (SVEngine* world = SVEngine::Instance()) world->RegisterCollider(this);
 }
 
 void SVCollider::OnDisable() {
+  BindVolume(*this, false);
   if (SVEngine* world = SVEngine::Instance()) world->UnregisterCollider(this);
 }
 
@@ -79,7 +98,9 @@ void SVCollider::OnParentChanged() {
 }
 
 void SVCollider::registerCollision(host::Volume& otherCollider) {
-  SVCollider* other = otherCollider.sceneObject().GetComponent<SVCollider>();
+  // Every report of every pair passes here: the bound collider avoids a search.
+  SVCollider* other = otherCollider.userTag == &kColliderTag ? static_cast<SVCollider*>(otherCollider.userData)
+                                                             : otherCollider.sceneObject().GetComponent<SVCollider>();
   if (!other) return;
   if (!isActiveAndEnabled() || !other->isActiveAndEnabled()) return;
   SVRigidbody* body = svRigidbody.get();

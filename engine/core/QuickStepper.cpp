@@ -6,6 +6,7 @@
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/core/PassTimings.h"
 #include "engine/core/SVEngine.h"
+#include "engine/math/Matrix4x4Extension.h"
 #include "host/scene/SceneObject.h"
 #include "host/time/Time.h"
 
@@ -29,7 +30,11 @@ void SVEngine::QuickStepper(std::vector<SVRigidbody*>& body, std::vector<SVJoint
   for (int i = 0; i < nb; ++i) {
     const SVRigidbody& b = *body[i];
     BodyInfo& bi = p2.binfo[i];
-    bi.invI = b.transform().localToWorldMatrix() * b.mass.invI * b.transform().worldToLocalMatrix();
+    // R invI R^T from the body's rotation: the same 3x3 block as local-to-world
+    // x invI x world-to-local for an unscaled body, without a 4x4 inverse per
+    // body and pass, and still a rotation of the inertia when a scale is left.
+    Mat4 R = Mat4::Rotate(b.transform().rotation());
+    bi.invI = Matrix4x4Extension::Multiply3x3(Matrix4x4Extension::Multiply3x3(R, b.mass.invI), R.transpose());
     bi.invMass = b.mass.invMass;
   }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <utility>
 
 namespace host {
@@ -97,10 +98,20 @@ std::string KeyName(KeyCode key) {
   int k = int(key);
   if (key >= KeyCode::A && key <= KeyCode::Z) return std::string(1, char(k));
   if (key >= KeyCode::Alpha0 && key <= KeyCode::Alpha9) return std::string(1, char(k));
-  if (key >= KeyCode::Keypad0 && key <= KeyCode::Keypad9)
-    return "[" + std::to_string(k - int(KeyCode::Keypad0)) + "]";
-  if (key >= KeyCode::F1 && key <= KeyCode::F15) return "f" + std::to_string(k - int(KeyCode::F1) + 1);
-  if (key >= KeyCode::Mouse0 && key <= KeyCode::Mouse4) return "mouse " + std::to_string(k - int(KeyCode::Mouse0));
+  // Built with snprintf: GCC 12 warns falsely about short string concatenations.
+  char buf[16];
+  if (key >= KeyCode::Keypad0 && key <= KeyCode::Keypad9) {
+    std::snprintf(buf, sizeof buf, "[%d]", k - int(KeyCode::Keypad0));
+    return buf;
+  }
+  if (key >= KeyCode::F1 && key <= KeyCode::F15) {
+    std::snprintf(buf, sizeof buf, "f%d", k - int(KeyCode::F1) + 1);
+    return buf;
+  }
+  if (key >= KeyCode::Mouse0 && key <= KeyCode::Mouse4) {
+    std::snprintf(buf, sizeof buf, "mouse %d", k - int(KeyCode::Mouse0));
+    return buf;
+  }
   for (const auto& [c, code] : kPunctuation)
     if (code == key) return std::string(1, c);
   for (const Named& n : kNamed)

@@ -38,6 +38,13 @@ class Volume : public Component {
   Vec3 center{};           // offset of the shape from the object's origin, local space
   bool isTrigger = false;  // overlap reports only, no collision response
 
+  // --- run-time state
+  // An object of another layer bound to this volume (an engine collider binds
+  // itself), so that the one who receives a report about this volume finds it
+  // without searching components. userTag says what userData points at.
+  void* userData = nullptr;
+  const void* userTag = nullptr;
+
   ~Volume() override;
 
   virtual VolumeShape shape() const = 0;

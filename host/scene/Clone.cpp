@@ -62,8 +62,8 @@ struct Builder {
     for (auto& c : o.components()) {
       if (c->IsDestroying()) continue;
       const ComponentType& type = c->Type();
-      std::unique_ptr<Component> made = type.create ? type.create() : nullptr;
       // A subclass without its own registration would come back as its base.
+      std::unique_ptr<Component> made = HasOwnRegistration(*c) ? type.create() : nullptr;
       if (!made || typeid(*made) != typeid(*c)) {
         Log::Error("Clone: component of type \"" + type.name + "\" on \"" + ObjectPath(o) +
                    "\" is not registered for its own class and cannot be cloned; it is skipped");

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "host/scene/FieldInfo.h"
@@ -35,6 +37,9 @@ class ComponentType {
   };
   std::vector<Method> methods;
   const ComponentType* base = nullptr;  // registered base class, for inherited fields and methods
+  // The class `create` makes, so that a subclass without a registration of its
+  // own (it reports this type) can be told apart; typeid(void) when unknown.
+  std::type_index cppType = typeid(void);
 
   const FieldInfo* FindField(std::string_view fieldName) const;    // own, then base
   const Method* FindMethod(std::string_view methodName) const;     // own, then base
@@ -97,6 +102,7 @@ class TypeBuilder {
       ::host::ComponentType ct;                                                 \
       ct.name = Name;                                                           \
       ct.create = [] { return std::unique_ptr<::host::Component>(new Class()); }; \
+      ct.cppType = typeid(Class);                                               \
       ::host::TypeBuilder<Class> b(ct);                                         \
       HostDescribe_##Class(b);                                                  \
       return ct;                                                                \

@@ -116,9 +116,10 @@ std::string JsonTypeName(const Json& value) {
 }
 
 bool HasOwnRegistration(const Component& component) {
-  // One throwaway instance per type tells which class its factory makes.
-  static std::unordered_map<const ComponentType*, const std::type_info*> made;
   const ComponentType& type = component.Type();
+  if (type.cppType != typeid(void)) return type.create && type.cppType == typeid(component);
+  // A type described by hand: one throwaway instance tells which class its factory makes.
+  static std::unordered_map<const ComponentType*, const std::type_info*> made;
   auto it = made.find(&type);
   if (it == made.end()) {
     const std::type_info* info = nullptr;

@@ -106,6 +106,11 @@ bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
+SettingsStore::BeforeReplaceHook& BeforeReplace() {
+  static SettingsStore::BeforeReplaceHook hook;
+  return hook;
+}
+
 // Temporary file in the target's folder, flushed to disk, renamed over the
 // target, then the folder flushed so the rename itself is durable.
 bool WriteAtomically(const fs::path& target, const std::string& data, std::string& error) {
@@ -138,6 +143,10 @@ bool WriteAtomically(const fs::path& target, const std::string& data, std::strin
     error = "cannot write " + tmp.string() + ": " + ErrnoText(err);
     ::unlink(tmp.c_str());
     return false;
+  }
+  if (const auto& hook = BeforeReplace(); hook && !hook(tmp)) {
+    error = "the write was stopped before " + tmp.string() + " replaced " + target.string();
+    return false;  // as a crash here would: the temporary stays
   }
   if (::rename(tmp.c_str(), target.c_str()) != 0) {
     error = "cannot replace " + target.string() + ": " + ErrnoText(errno);
@@ -324,6 +333,8 @@ bool SettingsStore::Save() {
   Persist();
   return lastSaveOk_;
 }
+
+void SettingsStore::SetBeforeReplaceHook(BeforeReplaceHook hook) { BeforeReplace() = std::move(hook); }
 
 fs::path SettingsStore::DefaultPath(std::string_view applicationId) {
   std::string id = SafeFolderName(applicationId) ? std::string(applicationId) : std::string("solvane");

@@ -10,6 +10,7 @@
 // StoredSettings is the process-wide facade game code calls. Until Open() is
 // called it holds its values in memory only.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,6 +51,14 @@ class SettingsStore {
 
   // Largest file read; anything bigger is treated as damaged.
   static constexpr std::size_t MaxFileBytes = 8u << 20;
+
+  // Crash-safety seam for tests: called once a write's temporary file is
+  // complete and flushed, just before it is renamed over the settings file.
+  // Returning false stops the write at that point as a crash would: the
+  // temporary stays behind and the settings file is not touched. Empty by
+  // default; pass nullptr to remove.
+  using BeforeReplaceHook = std::function<bool(const std::filesystem::path& temporary)>;
+  static void SetBeforeReplaceHook(BeforeReplaceHook hook);
 
  private:
   void Load();

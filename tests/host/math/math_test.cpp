@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "host/math/Mat4.h"
@@ -47,6 +48,8 @@ struct EulerCase {
   // Close to the lock y and z are each less certain than the rotation they make.
   float angleTolerance = 2e-3f;
 };
+void PrintTo(const EulerCase& c, std::ostream* os) { *os << c.name; }
+
 
 class EulerRoundTripTest : public ::testing::TestWithParam<EulerCase> {};
 
@@ -121,6 +124,8 @@ struct LookCase {
   const char* name;
   Vec3 forward, up;
 };
+void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
+
 
 class LookRotationTest : public ::testing::TestWithParam<LookCase> {};
 
@@ -164,6 +169,8 @@ struct FromToCase {
   const char* name;
   Vec3 from, to;
 };
+void PrintTo(const FromToCase& c, std::ostream* os) { *os << c.name; }
+
 
 class FromToRotationTest : public ::testing::TestWithParam<FromToCase> {};
 
@@ -233,6 +240,8 @@ struct TrsCase {
   Vec3 euler;
   Vec3 s;
 };
+void PrintTo(const TrsCase& c, std::ostream* os) { *os << c.name; }
+
 
 class TrsTest : public ::testing::TestWithParam<TrsCase> {};
 

@@ -199,6 +199,52 @@ TEST_F(StoredSettingsTest, FailedWriteKeepsOldFileAndRetriesOnNextChange) {
   EXPECT_EQ(reopened.GetInt("Level"), 2);
 }
 
+TEST_F(StoredSettingsTest, CrashBetweenWriteAndRenameLeavesTheOldValuesAndAHarmlessTemporary) {
+  {
+    SettingsStore s(file_);
+    s.SetInt("Coins", 100);
+    s.SetInt("Level", 3);
+  }
+  const std::string before = ReadFile(file_);
+
+  // The process dies after the temporary is complete, before the rename.
+  fs::path leftover;
+  {
+    SettingsStore s(file_);
+    SettingsStore::SetBeforeReplaceHook([&](const fs::path& temporary) {
+      leftover = temporary;
+      return false;
+    });
+    s.SetInt("Coins", 999);
+    SettingsStore::SetBeforeReplaceHook(nullptr);
+  }
+  ASSERT_FALSE(leftover.empty());
+  ASSERT_TRUE(fs::exists(leftover));
+  EXPECT_NE(ReadFile(leftover).find("999"), std::string::npos) << "the new values were written in full";
+  EXPECT_EQ(ReadFile(file_), before);
+  // A restarted process has another id, so the leftovers it meets belong to
+  // earlier runs: one complete, one cut off mid-write.
+  const fs::path earlier = dir_ / ".settings.json.tmp-4000000";
+  const fs::path cutOff = dir_ / ".settings.json.tmp-4000001";
+  fs::copy_file(leftover, earlier);
+  WriteFile(cutOff, R"({"format": "solvane.settings", "ints": {"Coi)");
+  problems_.clear();
+
+  SettingsStore restarted(file_);
+  EXPECT_EQ(restarted.GetInt("Coins"), 100);
+  EXPECT_EQ(restarted.GetInt("Level"), 3);
+  EXPECT_TRUE(restarted.setAsidePath().empty());
+  EXPECT_TRUE(problems_.empty());
+  restarted.SetInt("Coins", 120);  // writing goes on as usual
+  EXPECT_TRUE(restarted.lastSaveSucceeded());
+  EXPECT_FALSE(fs::exists(TempPath())) << "our own leftover was replaced by the rename";
+  EXPECT_EQ(ReadFile(cutOff), R"({"format": "solvane.settings", "ints": {"Coi)") << "other runs' files are not touched";
+  SettingsStore again(file_);
+  EXPECT_EQ(again.GetInt("Coins"), 120);
+  EXPECT_EQ(again.GetInt("Level"), 3);
+  EXPECT_TRUE(problems_.empty());
+}
+
 TEST_F(StoredSettingsTest, UnchangedValuesAreNotRewritten) {
   SettingsStore s(file_);
   s.SetInt("Coins", 5);

@@ -14,6 +14,7 @@
 #include "host/render/LineDisplay.h"
 #include "host/scene/SceneObject.h"
 #include "host/services/DebugLines.h"
+#include "host/window/Renderer.h"
 
 namespace host::test {
 namespace {
@@ -75,6 +76,57 @@ TEST_F(RenderTest, ShadingShowsTheShapeOfACube) {
   EXPECT_GT(std::abs(lum(a) - lum(b)), 20) << a << b;
   EXPECT_GT(std::abs(lum(b) - lum(c)), 20) << b << c;
   EXPECT_GT(std::abs(lum(a) - lum(c)), 20) << a << c;
+}
+
+TEST_F(RenderTest, MaterialTexturesAreSampled) {
+  Camera* cam = AddCamera({0, 0, -3}, {0, 0, 0});
+  cam->backgroundColor = {0, 0, 0, 1};
+  window->renderer().settings.sky = false;
+  window->renderer().settings.grid = false;
+  // Left half red, right half green; unlit so the colours come through as they are.
+  auto tex = std::make_shared<Texture>(2, 1);
+  tex->filter = TextureFilter::Point;
+  tex->SetPixel(0, 0, Color::red());
+  tex->SetPixel(1, 0, Color::green());
+  tex->Apply();
+  MeshDisplay* quad = AddShape(PrimitiveType::Quad, {0, 0, 0}, Color::white(), 2.0f);
+  auto material = std::make_shared<Material>(Color::white());
+  material->mainTexture = tex;
+  material->shading = Shading::Unlit;
+  quad->SetSharedMaterial(material);
+  Frames(1);
+  Vec3 left = cam->WorldToScreenPoint({-0.5f, 0, 0});
+  Vec3 right = cam->WorldToScreenPoint({0.5f, 0, 0});
+  EXPECT_TRUE(AtScreen(left.x, left.y).Reddish()) << AtScreen(left.x, left.y);
+  EXPECT_TRUE(AtScreen(right.x, right.y).Greenish()) << AtScreen(right.x, right.y);
+
+  // Changed pixels show once applied.
+  tex->SetPixel(0, 0, Color::blue());
+  tex->Apply();
+  Frames(1);
+  Pixel p = AtScreen(left.x, left.y);
+  EXPECT_TRUE(p.b > 150 && p.r < 80) << p;
+}
+
+TEST_F(RenderTest, ObjectsCastShadowsOnTheGround) {
+  Camera* cam = AddCamera({0, 6, -6}, {0, 0, 0});
+  SceneObject* sun = SceneObject::Create("Sun");
+  sun->transform().SetRotation(Quat::Euler(90, 0, 0));  // straight down
+  sun->AddComponent<Light>();
+  window->renderer().settings.grid = false;
+  AddShape(PrimitiveType::Plane, {0, 0, 0}, {0.8f, 0.8f, 0.8f, 1});
+  AddShape(PrimitiveType::Cube, {0, 2, 0}, Color::white(), 1.5f);
+  Frames(1);
+  auto lum = [](Pixel p) { return p.r + p.g + p.b; };
+  // Under the cube, next to it and behind it (seen past the cube's bottom).
+  Vec3 under = cam->WorldToScreenPoint({0, 0, 0.6f});
+  Vec3 open = cam->WorldToScreenPoint({2.5f, 0, 0});
+  int shadowed = lum(AtScreen(under.x, under.y)), lit = lum(AtScreen(open.x, open.y));
+  EXPECT_LT(shadowed, lit - 90) << AtScreen(under.x, under.y) << " vs " << AtScreen(open.x, open.y);
+
+  window->renderer().settings.shadows = false;
+  Frames(1);
+  EXPECT_NEAR(lum(AtScreen(under.x, under.y)), lum(AtScreen(open.x, open.y)), 30);
 }
 
 TEST_F(RenderTest, OnlyEnabledCamerasDrawInTheirViewports) {
