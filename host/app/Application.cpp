@@ -170,6 +170,7 @@ void Application::Dispatch(Hook hook, bool flag) {
   std::vector<Component*>& list = dispatchDepth_ == 0 ? snapshot_ : nested;
   list.clear();
   for (const Entry& e : dispatch_) list.push_back(e.component);
+  Lifecycle::HookScope hooks;
   ++dispatchDepth_;
   for (Component* c : list) {
     if (!c->enabledCalled_ || c->destroying_) continue;
@@ -209,6 +210,8 @@ void Application::NotifyFocusChanged(bool focused) {
   CurrentScope scope(this);
   Dispatch(Hook::Focus, focused);
 }
+
+bool Application::busy() const { return inFrame_ || activating_ > 0 || Lifecycle::InHook(); }
 
 // --- Destruction ---
 

@@ -64,7 +64,9 @@ class Application {
 
   // Scenes. Loading replaces every loaded scene except objects kept alive
   // across loads; it takes effect at the end of the current frame, or at once
-  // when no frame is running. Returns false (and logs) for an unknown scene.
+  // when called from outside a frame and outside component code (a hook or
+  // routine running outside a frame gets it at the end of the next frame).
+  // Returns false (and logs) for an unknown scene.
   // A scene that fails to load is logged and the loaded scenes stay.
   bool LoadScene(std::string_view name);
   bool LoadScene(int buildIndex);
@@ -120,8 +122,9 @@ class Application {
   std::unique_ptr<Scene> BuildScene(const std::string& name, int buildIndex, std::string& error);
   bool SwitchScenesNow();
   void UnloadScenes(bool includingKeptAlive);
-  // Inside a frame, or running load hooks: scene switches wait.
-  bool busy() const { return inFrame_ || activating_ > 0; }
+  // Inside a frame, running load hooks or inside any component code: scene
+  // switches wait.
+  bool busy() const;
 
   ApplicationOptions options_;
   ProjectSettings project_;

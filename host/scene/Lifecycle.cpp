@@ -13,6 +13,7 @@ namespace host {
 void Lifecycle::Create(Component& c) {
   if (!c.created_ && !c.destroying_) {
     c.created_ = true;
+    HookScope hook;
     c.OnCreate();
   }
   Sync(c);
@@ -26,6 +27,7 @@ void Lifecycle::Sync(Component& c) {
   // sees where it stands.
   c.enabledCalled_ = want;
   Changed(*o->scene_);
+  HookScope hook;
   if (want) {
     if (!c.started_ && o->scene_->app_) o->scene_->app_->startsPending_ = true;
     c.OnEnable();
@@ -65,6 +67,7 @@ void Lifecycle::TearDown(Component& c) {
   Sync(c);
   if (c.created_) {
     c.created_ = false;
+    HookScope hook;
     c.OnDestroy();
   }
 }
@@ -92,6 +95,7 @@ bool Lifecycle::Listening(const Component& c) { return c.enabledCalled_ && !c.de
 void Lifecycle::NotifyParentChanged(SceneObject& root) {
   std::vector<Component*> list;
   CollectComponents(root, list);
+  HookScope hook;
   for (Component* c : list)
     if (Listening(*c)) c->OnParentChanged();
 }
@@ -99,6 +103,7 @@ void Lifecycle::NotifyParentChanged(SceneObject& root) {
 void Lifecycle::NotifyChildrenChanged(SceneObject& o) {
   std::vector<Component*> list;
   for (auto& c : o.components_) list.push_back(c.get());
+  HookScope hook;
   for (Component* c : list)
     if (Listening(*c)) c->OnChildrenChanged();
 }

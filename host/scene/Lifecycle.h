@@ -34,6 +34,18 @@ class Lifecycle {
   // order of the scene's application must be rebuilt.
   static void Changed(const Scene& scene);
 
+  // Marks code that runs component code (hooks, the first run of a routine)
+  // for as long as it lives. Scene switches asked for meanwhile wait: the
+  // objects whose code is running must not be freed under it.
+  class HookScope {
+   public:
+    HookScope() { ++depth_; }
+    ~HookScope() { --depth_; }
+    HookScope(const HookScope&) = delete;
+    HookScope& operator=(const HookScope&) = delete;
+  };
+  static bool InHook() { return depth_ > 0; }
+
   // Enabled as far as the hooks know (OnEnable ran, no OnDisable since) and
   // not being destroyed: the components that get notifications.
   static bool Listening(const Component& c);
@@ -54,6 +66,9 @@ class Lifecycle {
   // Runs the creation hooks of components in load order: execution order,
   // then the order given. Skips created and doomed components.
   static void CreateInLoadOrder(std::vector<Component*>& list);
+
+ private:
+  static inline int depth_ = 0;
 };
 
 }  // namespace host

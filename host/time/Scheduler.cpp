@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "host/scene/Component.h"
+#include "host/scene/Lifecycle.h"
 #include "host/services/Log.h"
 #include "host/time/Time.h"
 
@@ -64,6 +65,7 @@ void Scheduler::Resume(RoutineState& state) {
   state.pollDone = nullptr;
   state.running = true;
   ++iterating_;  // the slot must stay put while its frame runs
+  Lifecycle::HookScope hook;  // component code: scene switches wait
   state.leaf.resume();
   --iterating_;
   state.running = false;

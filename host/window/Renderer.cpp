@@ -94,8 +94,8 @@ void main() {
     // Sky light from above, less bounce from below: shape reads even in shadow.
     vec3 ambient = uAmbient * (0.55 + 0.45 * (n.y * 0.5 + 0.5));
     vec3 h = normalize(l + v);
-    float spec = pow(max(dot(n, h), 0.0), 40.0) * 0.22 * ndl;
-    c = base.rgb * (ambient + uLightColor * ndl * sh) + uLightColor * spec * sh;
+    float specular = pow(max(dot(n, h), 0.0), 40.0) * 0.22 * ndl;
+    c = base.rgb * (ambient + uLightColor * ndl * sh) + uLightColor * specular * sh;
     // Linear up to 0.8, then a soft shoulder instead of clipping, so bright
     // and saturated colours keep their shading.
     vec3 over = max(c - vec3(0.8), vec3(0.0));

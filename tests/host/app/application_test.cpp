@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <unistd.h>
 
@@ -146,6 +147,54 @@ TEST_F(ApplicationTest, LoadingInsideAFrameWaitsForItsEnd) {
   EXPECT_EQ(log.lines, Lines({"First.Start", "First.FixedStep", "First.Frame", "First.AfterFrame", "First.Gui",
                               "First.Disable", "First.Destroy", "Second.Create", "Second.Enable"}));
   EXPECT_EQ(host.scene().name(), "Second");
+}
+
+TEST_F(ApplicationTest, LoadingFromAHookOutsideAFrameWaitsForTheHooksToFinish) {
+  // Hooks run outside a frame too: when a component is added, enabled or
+  // activated from plain code. A load asked for there must not free the
+  // objects whose hooks are still running.
+  host.app().LoadScene("First");
+  struct Case {
+    const char* what;
+    std::function<void(SceneObject&)> run;  // runs a hook of the object's loader component
+  };
+  const Case cases[] = {
+      {"OnCreate of an added component", [](SceneObject&) {}},
+      {"OnEnable of an enabled component", [](SceneObject& o) {
+         o.GetComponent<Recorder>()->SetEnabled(false);
+         o.GetComponent<Recorder>()->SetEnabled(true);
+       }},
+      {"OnEnable of an activated object", [](SceneObject& o) {
+         o.SetActive(false);
+         o.SetActive(true);
+       }},
+      {"OnFocusChanged", [this](SceneObject&) { host.app().NotifyFocusChanged(false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.app().LoadScene("First");
+    ASSERT_EQ(host.scene().name(), "First");
+    SceneObject* o = host.Create("Loader");
+    bool armed = std::string(c.what) == "OnCreate of an added component";
+    auto loader = std::make_unique<Recorder>(log, "Loader");
+    auto load = [&armed, this](Recorder&) {
+      if (armed) host.app().LoadScene("Second");
+    };
+    loader->on["Create"] = load;
+    loader->on["Enable"] = load;
+    loader->on["Focus"] = load;
+    loader->on["Blur"] = load;
+    Component* added = o->AddComponent(std::move(loader));
+    ASSERT_NE(added, nullptr);
+    if (!armed) {
+      armed = true;
+      c.run(*o);
+    }
+    EXPECT_EQ(host.scene().name(), "First") << "the switch waits";
+    host.Step();
+    EXPECT_EQ(host.scene().name(), "Second");
+    EXPECT_EQ(SceneObject::Find("Loader"), nullptr);
+  }
 }
 
 TEST_F(ApplicationTest, ReloadingTheActiveSceneStartsItAfresh) {
