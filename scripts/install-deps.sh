@@ -10,7 +10,7 @@ PACKAGES=(
   libbullet-dev
   libsdl2-dev libimgui-dev libstb-dev libgl-dev libgl1-mesa-dri
   libcurl4-openssl-dev
-  xvfb xauth
+  xvfb xauth fonts-dejavu-core
   gnuplot-nox
 )
 

@@ -149,6 +149,13 @@ TEST_F(ApplicationTest, LoadingInsideAFrameWaitsForItsEnd) {
   EXPECT_EQ(host.scene().name(), "Second");
 }
 
+// Loads a scene, then goes on using its component until its first wait.
+Routine LoadThenCarryOn(Application& app, Recorder& owner) {
+  app.LoadScene("Second");
+  owner.on["Frame"] = nullptr;
+  co_await NextFrame{};
+}
+
 TEST_F(ApplicationTest, LoadingFromAHookOutsideAFrameWaitsForTheHooksToFinish) {
   // Hooks run outside a frame too: when a component is added, enabled or
   // activated from plain code. A load asked for there must not free the
@@ -169,6 +176,10 @@ TEST_F(ApplicationTest, LoadingFromAHookOutsideAFrameWaitsForTheHooksToFinish) {
          o.SetActive(true);
        }},
       {"OnFocusChanged", [this](SceneObject&) { host.app().NotifyFocusChanged(false); }},
+      {"the first run of a routine", [this](SceneObject& o) {
+         Recorder* r = o.GetComponent<Recorder>();
+         r->StartRoutine(LoadThenCarryOn(host.app(), *r));
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

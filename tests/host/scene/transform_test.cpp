@@ -2,6 +2,8 @@
 // lossy scale, the local/world conversions and the orientation helpers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "host/headless/HeadlessHost.h"
 #include "host/services/Log.h"
 
@@ -129,6 +131,42 @@ INSTANTIATE_TEST_SUITE_P(
         ReparentCase{"QuarterTurnNonUniformScale", {{0, 3, 0}, {0, 0, 0}, {2, 1, 1}},
                      {{0, 0, 0}, {0, 0, 0}, {1, 2, 3}}, {{1, 0, 0}, {0, 0, 90}, {1, 1, 1}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TransformTest, ReparentingUnderASkewingOrFlatParent) {
+  auto finite = [](const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+  // A turned child under a non-uniformly scaled parent would need skew: its
+  // position and rotation are kept exactly, its scale as nearly as it goes.
+  Transform& stretched = Make("Stretched");
+  stretched.SetLocalPosition({1, 1, 1});
+  stretched.SetLocalRotation(Quat::Euler(0, 40, 0));
+  stretched.SetLocalScale({1, 2, 1});
+  Transform& c = Make("C");
+  c.SetLocalPosition({3, 4, 5});
+  c.SetLocalRotation(Quat::Euler(0, 0, 30));
+  c.SetParent(&stretched, true);
+  EXPECT_VEC(c.position(), Vec3(3, 4, 5));
+  EXPECT_QUAT(c.rotation(), Quat::Euler(0, 0, 30));
+  EXPECT_TRUE(finite(c.localScale()));
+  EXPECT_GT(c.lossyScale().x, 0.5f);
+  EXPECT_LT(c.lossyScale().x, 1.5f);
+
+  // A parent flattened to zero has no inverse: the child keeps its local pose.
+  Transform& flat = Make("Flat");
+  flat.SetLocalScale({1, 0, 1});
+  Transform& d = Make("D");
+  d.SetLocalPosition({3, 4, 5});
+  d.SetLocalRotation(Quat::Euler(10, 20, 30));
+  d.SetParent(&flat, true);
+  EXPECT_VEC(d.localPosition(), Vec3(3, 4, 5));
+  EXPECT_QUAT(d.localRotation(), Quat::Euler(10, 20, 30));
+  EXPECT_VEC(d.localScale(), Vec3(1, 1, 1));
+  EXPECT_VEC(d.position(), Vec3(3, 0, 5));
+  d.SetPosition({7, 7, 7});
+  d.SetRotation(Quat::Euler(0, 90, 0));
+  EXPECT_TRUE(finite(d.localPosition()));
+  EXPECT_TRUE(finite(d.position()));
+  EXPECT_QUAT(d.rotation(), Quat::Euler(0, 90, 0));
+}
 
 TEST_F(TransformTest, ReparentingKeepsTheOrderOfChildrenAndRoots) {
   Transform& p = Make("P");
