@@ -127,7 +127,11 @@ TEST_F(Physics, TenLevelPyramidComesToRestAndSleeps) {
     int n = 10 - level;
     for (int i = 0; i < n; ++i) {
       Vec3 p{(i - (n - 1) * 0.5f) * 1.05f, 0.5f + level, 0};
-      boxes.push_back(DynamicBox("B" + std::to_string(level) + "_" + std::to_string(i), p));
+      std::string name = "B";
+      name += std::to_string(level);
+      name += '_';
+      name += std::to_string(i);
+      boxes.push_back(DynamicBox(name, p));
       start.push_back(p);
     }
   }

@@ -18,6 +18,10 @@ std::atomic<long> gAllocations{0};
 #define SOLVANE_COUNT_ALLOCATIONS 0
 #else
 #define SOLVANE_COUNT_ALLOCATIONS 1
+// These replace the global pair, so malloc and free do match; GCC only sees
+// the std::free behind an inlined operator delete and flags it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size ? size : 1)) return p;
@@ -28,6 +32,7 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 #endif
 
 namespace host::test {
