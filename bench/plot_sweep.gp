@@ -9,5 +9,6 @@ set ylabel "ms per step"
 set logscale xy
 set grid
 set key top left
-plot csv using ($3):(strcol(1) eq "Solvane" ? $4*1000 : 1/0) with linespoints lw 2 pt 7 title "Solvane", \
-     csv using ($3):(strcol(1) eq "Bullet" ? $4*1000 : 1/0) with linespoints lw 2 pt 5 title "Bullet"
+set xrange [50:40000]
+plot "< grep '^Solvane,' ".csv using 3:($4*1000) with linespoints lw 2 pt 7 title "Solvane", \
+     "< grep '^Bullet,' ".csv using 3:($4*1000) with linespoints lw 2 pt 5 title "Bullet"
