@@ -49,7 +49,9 @@ void PhysicsWorld::Impl::AddPair(int va, int vb, bool isCollision, const btPersi
 
 void PhysicsWorld::Impl::GatherPairs() {
   current.clear();
-  // Trigger against trigger: the broadphase pairs whose exact boxes overlap.
+  // Trigger against trigger: the broadphase pairs whose exact boxes overlap or
+  // come within the contact offset. Boxes resting face to face touch exactly,
+  // and rounding would otherwise drop such a pair for a step now and then.
   btBroadphasePairArray& pairs = world.getPairCache()->getOverlappingPairArray();
   for (int i = 0; i < pairs.size(); ++i) {
     const btBroadphasePair& p = pairs[i];
@@ -58,8 +60,9 @@ void PhysicsWorld::Impl::GatherPairs() {
     if (a->getUserIndex2() != kTriggerObject || b->getUserIndex2() != kTriggerObject) continue;
     const WorldBox& ea = boxes[size_t(a->getUserIndex())];
     const WorldBox& eb = boxes[size_t(b->getUserIndex())];
-    if (ea.min.x <= eb.max.x && ea.max.x >= eb.min.x && ea.min.y <= eb.max.y && ea.max.y >= eb.min.y &&
-        ea.min.z <= eb.max.z && ea.max.z >= eb.min.z)
+    const float o = kContactOffset;
+    if (ea.min.x <= eb.max.x + o && ea.max.x + o >= eb.min.x && ea.min.y <= eb.max.y + o &&
+        ea.max.y + o >= eb.min.y && ea.min.z <= eb.max.z + o && ea.max.z + o >= eb.min.z)
       AddPair(a->getUserIndex(), b->getUserIndex(), false, nullptr);
   }
   // Pairs with a solid volume: the contact points of the narrowphase.

@@ -77,6 +77,26 @@ TEST_F(OverlapTest, TriggerPairsComeFromWorldBoxesAlone) {
   EXPECT_EQ(log.Take(), Lines({"A.Stay:B"}));
 }
 
+TEST_F(OverlapTest, TriggerBoxesWithinTheContactOffsetPair) {
+  // A column of resting boxes touches face to face; rounding must not drop the
+  // pair for a step, so boxes within 0.01 of each other are reported.
+  struct Case {
+    float gap;
+    bool reported;
+  };
+  for (Case c : {Case{0.0f, true}, Case{0.005f, true}, Case{0.02f, false}}) {
+    SceneObject* a = Sphere("A", {0, 0.5f, 0}, 0.5f, true);
+    SceneObject* b = Sphere("B", {0, 1.5f + c.gap, 0}, 0.5f, true);
+    Listen(a);
+    Steps(1);
+    EXPECT_EQ(log.Take(), c.reported ? Lines({"A.Begin:B"}) : Lines({})) << "gap " << c.gap;
+    SceneObject::Destroy(a);
+    SceneObject::Destroy(b);
+    Steps(1);
+    log.Take();
+  }
+}
+
 TEST_F(OverlapTest, TriggerAgainstSolidUsesTheExactShapes) {
   // The same corner placement with one solid sphere: no overlap.
   SceneObject* a = Sphere("A", {0, 0, 0}, 1.0f, true);
