@@ -65,7 +65,7 @@ void multiply_invM_JT(int m, std::span<const Constraint> J, int nb, std::span<Bo
 // with M^-1 J^T lambda kept incrementally in cforce, then clamped to [lo, hi].
 // A friction row's bound follows its normal row's current multiplier.
 void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo,
-                     const QuickStepParameters& qs) {
+                     const QuickStepParameters& qs, SweepWork& work) {
   for (int i = 0; i < m; ++i) {
     J[i].lambda *= 0.9f;
     J[i].Copy.hi = J[i].hi;
@@ -91,49 +91,116 @@ void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo>
   }
   for (int i = 0; i < m; ++i) J[i].Ad *= J[i].cfm;
 
+  // Pack what the sweeps read, row by row in island order.
+  EnsureLength(work.rows, std::size_t(m));
+  EnsureLength(work.bodies, std::size_t(nb));
+  EnsureLength(work.order, std::size_t(m));
+  SweepRow* const rows = work.rows.data();
+  SweepBody* const bodies = work.bodies.data();
+  int* const order = work.order.data();
+  for (int i = 0; i < m; ++i) {
+    const Constraint& r = J[i];
+    SweepRow& p = rows[i];
+    p.J1l = r.J1l;
+    p.J1a = r.J1a;
+    p.J2l = r.J2l;
+    p.J2a = r.J2a;
+    p.iMJ1l = r.iMJ.J1l;
+    p.iMJ1a = r.iMJ.J1a;
+    p.iMJ2l = r.iMJ.J2l;
+    p.iMJ2a = r.iMJ.J2a;
+    p.rhs = r.rhs;
+    p.Adcfm = r.Ad;
+    p.lambda = r.lambda;
+    p.lo = r.findex >= 0 ? r.Copy.hi : r.lo;
+    p.hi = r.hi;
+    p.findex = r.findex;
+    p.b1 = r.b1;
+    p.b2 = r.b2;
+  }
+  for (int i = 0; i < nb; ++i) {
+    bodies[i].l = binfo[i].cforcel;
+    bodies[i].a = binfo[i].cforcea;
+  }
+
   // Unbounded rows first, then the friction rows whose bounds depend on them.
   int k = 0;
   for (int i = 0; i < m; ++i)
-    if (J[i].findex < 0) J[k++].order = i;
+    if (J[i].findex < 0) order[k++] = i;
   for (int i = 0; i < m; ++i)
-    if (J[i].findex >= 0) J[k++].order = i;
+    if (J[i].findex >= 0) order[k++] = i;
+
+  // How many rows ahead the next rows and their bodies are fetched.
+  constexpr int kAhead = 6;
 
   for (int iteration = 0; iteration < qs.num_iterations; ++iteration) {
     if (iteration % 8 == 0) {
       for (int j = 1; j < m; ++j) {
         int r = host::Random::Range(0, j + 1);
-        std::swap(J[j].order, J[r].order);
+        std::swap(order[j], order[r]);
       }
     }
     for (int kk = 0; kk < m; ++kk) {
-      Constraint& r = J[J[kk].order];
-      if (r.findex >= 0) {
-        r.hi = std::fabs(r.Copy.hi * J[r.findex].lambda);
-        r.lo = -r.hi;
+      if (kk + kAhead < m) {
+        const SweepRow* ahead = rows + order[kk + kAhead];
+        __builtin_prefetch(ahead, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64, 1);
       }
-      BodyInfo& a = binfo[r.b1];
-      float delta = r.rhs - r.lambda * r.Ad - Dot6(r.J1l, r.J1a, a.cforcel, a.cforcea);
-      BodyInfo* b = r.b2 >= 0 ? &binfo[r.b2] : nullptr;
-      if (b) delta -= Dot6(r.J2l, r.J2a, b->cforcel, b->cforcea);
+      SweepRow& r = rows[order[kk]];
+      float lo = r.lo;
+      float hi = r.hi;
+      if (r.findex >= 0) {
+        // lo holds the friction coefficient; the bound follows the normal row.
+        hi = std::fabs(lo * rows[r.findex].lambda);
+        lo = -hi;
+        r.hi = hi;
+      }
+      SweepBody& a = bodies[r.b1];
+      float delta = r.rhs - r.lambda * r.Adcfm - Dot6(r.J1l, r.J1a, a.l, a.a);
+      SweepBody* b = r.b2 >= 0 ? &bodies[r.b2] : nullptr;
+      if (b) delta -= Dot6(r.J2l, r.J2a, b->l, b->a);
 
       float newLambda = r.lambda + delta;
-      if (newLambda < r.lo) {
-        newLambda = r.lo;
-        delta = r.lo - r.lambda;
-      } else if (newLambda > r.hi) {
-        newLambda = r.hi;
-        delta = r.hi - r.lambda;
+      if (newLambda < lo) {
+        newLambda = lo;
+        delta = lo - r.lambda;
+      } else if (newLambda > hi) {
+        newLambda = hi;
+        delta = hi - r.lambda;
       }
       r.lambda = newLambda;
 
-      a.cforcel += r.iMJ.J1l * delta;
-      a.cforcea += r.iMJ.J1a * delta;
+      a.l += r.iMJ1l * delta;
+      a.a += r.iMJ1a * delta;
       if (b) {
-        b->cforcel += r.iMJ.J2l * delta;
-        b->cforcea += r.iMJ.J2a * delta;
+        b->l += r.iMJ2l * delta;
+        b->a += r.iMJ2a * delta;
       }
     }
   }
+
+  // Write the results back: multipliers, the friction rows' last bounds, the
+  // final order and the constraint accelerations.
+  for (int i = 0; i < m; ++i) {
+    Constraint& r = J[i];
+    const SweepRow& p = rows[i];
+    r.lambda = p.lambda;
+    if (r.findex >= 0 && qs.num_iterations > 0) {
+      r.hi = p.hi;
+      r.lo = -p.hi;
+    }
+    J[i].order = order[i];
+  }
+  for (int i = 0; i < nb; ++i) {
+    binfo[i].cforcel = bodies[i].l;
+    binfo[i].cforcea = bodies[i].a;
+  }
+}
+
+void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo,
+                     const QuickStepParameters& qs) {
+  SweepWork work;
+  SOR_LCP_Managed(m, J, nb, binfo, qs, work);
 }
 
 void Multiply1_12q11(std::span<const Constraint> rows, Vec3& force, Vec3& torque) {

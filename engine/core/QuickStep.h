@@ -24,11 +24,45 @@ struct BodyInfo {
   Vec3 cforcea;     // angular acceleration produced by the constraints
 };
 
+// What one relaxation of a row reads and writes, packed into two cache lines
+// so that a sweep touches one compact record per row instead of a whole
+// Constraint. Entry i is row i of the island.
+struct alignas(64) SweepRow {
+  Vec3 J1l, J1a, J2l, J2a;          // Jacobian rescaled by the row's relaxation factor
+  Vec3 iMJ1l, iMJ1a, iMJ2l, iMJ2a;  // M^-1 J^T
+  float rhs = 0.0f;                 // rescaled right-hand side
+  float Adcfm = 0.0f;               // relaxation factor times cfm
+  float lambda = 0.0f;
+  float lo = 0.0f;                  // a friction row keeps its coefficient here instead
+  float hi = 0.0f;
+  int findex = -1;                  // island row bounding this one, or -1
+  int b1 = 0;
+  int b2 = -1;
+};
+static_assert(sizeof(SweepRow) == 128);
+
+// Constraint acceleration of one body during the sweeps.
+struct alignas(32) SweepBody {
+  Vec3 l;
+  float padl = 0.0f;
+  Vec3 a;
+  float pada = 0.0f;
+};
+static_assert(sizeof(SweepBody) == 32);
+
+// The sweeps' work arrays; they only ever grow.
+struct SweepWork {
+  std::vector<SweepRow> rows;
+  std::vector<SweepBody> bodies;
+  std::vector<int> order;  // order[k]: the row relaxed k-th
+};
+
 struct QuickStepperStruct2 {
   std::vector<SVJoint*> joint;    // the island's joints with at least one row
   std::vector<Info1> jinfo;       // entry n belongs to joint[n]
   std::vector<BodyInfo> binfo;
   std::vector<Constraint> J;      // the island's rows, joint after joint
+  SweepWork sweep;                // reused by every island's sweeps
 };
 
 // Grows a work array to at least n entries; never shrinks it.
@@ -45,6 +79,11 @@ void compute_invM_JT(int m, std::span<Constraint> J, int nb, std::span<const Bod
 void multiply_invM_JT(int m, std::span<const Constraint> J, int nb, std::span<BodyInfo> binfo);
 // The iterative solve of rows 0 .. m-1; leaves the multipliers in lambda and
 // the constraint accelerations in binfo.
+// The sweeps run on the packed copies in work; lambda, the friction rows'
+// bounds, order and the accelerations are written back into J and binfo.
+void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo,
+                     const QuickStepParameters& qs, SweepWork& work);
+// The same with work arrays of its own for this one call.
 void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo,
                      const QuickStepParameters& qs);
 // Feedback sums of a joint's rows: sum of lambda times the unscaled Jacobian.

@@ -109,7 +109,7 @@ void SVEngine::QuickStepper(std::vector<SVRigidbody*>& body, std::vector<SVJoint
 
     {
       PassTimer sweeps(PassTimings::Instance().solverSweeps);
-      SOR_LCP_Managed(m, J, nb, binfo, qs);
+      SOR_LCP_Managed(m, J, nb, binfo, qs, p2.sweep);
     }
 
     for (int i = 0; i < nb; ++i) {
