@@ -8,32 +8,7 @@
 #include "CollisionScene.h"
 #include "engine/bodies/SVMassBehaviour.h"
 
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-// The address sanitizer brings its own allocator; counting stays off there.
-#if defined(__SANITIZE_ADDRESS__)
-#define SOLVANE_COUNT_ALLOCATIONS 0
-#else
-#define SOLVANE_COUNT_ALLOCATIONS 1
-// These replace the global pair, so malloc and free do match; GCC only sees
-// the std::free behind an inlined operator delete and flags it.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-#endif
+#include "support/CountingAllocator.h"
 
 namespace SV::testing {
 namespace {
@@ -41,7 +16,7 @@ namespace {
 class SteadyScene : public CollisionScene {};
 
 TEST_F(SteadyScene, TouchingShapesAllocateNothingPerStep) {
-  if (!SOLVANE_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted under the address sanitizer";
+  if (!counting_allocator::kReliable) GTEST_SKIP() << "allocations are not counted under the address sanitizer";
   using Mode = SVSurfaceParameters::Mode;
   surface->SetMode(Mode::Approx1_1 | Mode::Approx1_2 | Mode::Rolling | Mode::Bounce);
   surface->mu = 1;
@@ -66,10 +41,10 @@ TEST_F(SteadyScene, TouchingShapesAllocateNothingPerStep) {
   host.Step(60);  // warm up: pools and lists reach their size
   ASSERT_GT(world->currentContact, 8);
 
-  gCounting = true;
+  counting_allocator::counting = true;
   host.Step(60);
-  gCounting = false;
-  EXPECT_EQ(gAllocations.load(), 0);
+  counting_allocator::counting = false;
+  EXPECT_EQ(counting_allocator::allocations.load(), 0);
   EXPECT_GT(world->currentContact, 8);
 }
 

@@ -10,36 +10,7 @@
 #include "host/headless/HeadlessHost.h"
 #include "host/time/Time.h"
 
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void* Allocate(std::size_t size, std::size_t align = 0) {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-  if (size == 0) size = 1;
-  if (align > alignof(std::max_align_t)) return std::aligned_alloc(align, (size + align - 1) / align * align);
-  return std::malloc(size);
-}
-void* AllocateOrThrow(std::size_t size, std::size_t align = 0) {
-  if (void* p = Allocate(size, align)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return AllocateOrThrow(n); }
-void* operator new[](std::size_t n) { return AllocateOrThrow(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
-void* operator new(std::size_t n, std::align_val_t a) { return AllocateOrThrow(n, std::size_t(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return AllocateOrThrow(n, std::size_t(a)); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#include "support/CountingAllocator.h"
 
 namespace host {
 namespace {
@@ -66,10 +37,10 @@ TEST(FrameAllocationTest, SteadySceneAllocatesNothingPerFrame) {
   }
   host.StepFrames(5, 1.0 / 60.0);
 
-  counting = true;
+  counting_allocator::counting = true;
   host.StepFrames(120, 1.0 / 60.0);  // frames with zero, one and two fixed steps
-  counting = false;
-  EXPECT_EQ(allocations.load(), 0);
+  counting_allocator::counting = false;
+  EXPECT_EQ(counting_allocator::allocations.load(), 0);
 }
 
 }  // namespace

@@ -8,32 +8,7 @@
 
 #include "PhysicsFixture.h"
 
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-// The address sanitizer brings its own allocator; counting stays off there.
-#if defined(__SANITIZE_ADDRESS__)
-#define SOLVANE_COUNT_ALLOCATIONS 0
-#else
-#define SOLVANE_COUNT_ALLOCATIONS 1
-// These replace the global pair, so malloc and free do match; GCC only sees
-// the std::free behind an inlined operator delete and flags it.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-#endif
+#include "support/CountingAllocator.h"
 
 namespace host::test {
 namespace {
@@ -50,7 +25,7 @@ class Counter : public Component {
 using AllocationTest = PhysicsTest;
 
 TEST_F(AllocationTest, SteadySceneStepsWithoutAllocating) {
-  if (!SOLVANE_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted under the address sanitizer";
+  if (!counting_allocator::kReliable) GTEST_SKIP() << "allocations are not counted under the address sanitizer";
   Box("Ground", {0, -0.5f, 0}, {100, 1, 100});
   for (int i = 0; i < 4; ++i) Body(Box("Crate", {float(i) * 3.0f, 0.5f, -20}, {1, 1, 1}));
   std::vector<SceneObject*> movers;
@@ -72,16 +47,16 @@ TEST_F(AllocationTest, SteadySceneStepsWithoutAllocating) {
         p.x = float(i % 20) * 1.5f + (i % 2 ? sway : -sway);
         movers[i]->transform().SetPosition(p);
       }
-      gCounting = true;
+      counting_allocator::counting = true;
       physics().Step(dt());
-      gCounting = false;
+      counting_allocator::counting = false;
     }
   };
   run(120);  // warm-up: every buffer reaches its size
-  gAllocations = 0;
+  counting_allocator::allocations = 0;
   int beginsBefore = counter->begins;
   run(80);
-  EXPECT_EQ(gAllocations.load(), 0);
+  EXPECT_EQ(counting_allocator::allocations.load(), 0);
   EXPECT_GT(counter->begins, beginsBefore) << "the pairs did change";
 }
 

@@ -13,53 +13,7 @@
 #include "host/scene/ComponentType.h"
 #include "host/time/Scheduler.h"
 
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-// The whole family is replaced so that every allocation and release of the
-// program goes through the same malloc / free pair.
-namespace {
-void* Allocate(std::size_t size, std::size_t align = 0) {
-  if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (size == 0) size = 1;
-  if (align > alignof(std::max_align_t)) {
-    size = (size + align - 1) / align * align;
-    return std::aligned_alloc(align, size);
-  }
-  return std::malloc(size);
-}
-void* AllocateOrThrow(std::size_t size, std::size_t align = 0) {
-  if (void* p = Allocate(size, align)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return AllocateOrThrow(n); }
-void* operator new[](std::size_t n) { return AllocateOrThrow(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
-void* operator new(std::size_t n, std::align_val_t a) { return AllocateOrThrow(n, std::size_t(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return AllocateOrThrow(n, std::size_t(a)); }
-void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return Allocate(n, std::size_t(a));
-}
-void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return Allocate(n, std::size_t(a));
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+#include "support/CountingAllocator.h"
 
 namespace host {
 namespace {
@@ -113,11 +67,11 @@ TEST(RoutineAllocation, SteadyStateFramesDoNotAllocate) {
   repeater.InvokeRepeating("Ping", 0.25f, 0.25f);
   driver.Frames(4);  // warm up: vectors reach their size
 
-  gCounting = true;
+  counting_allocator::counting = true;
   driver.Frames(40);
-  gCounting = false;
+  counting_allocator::counting = false;
 
-  EXPECT_EQ(gAllocations.load(), 0);
+  EXPECT_EQ(counting_allocator::allocations.load(), 0);
   EXPECT_GT(loops, 2);
   EXPECT_EQ(repeater.calls, 44);
   scheduler.Reset();
