@@ -7,6 +7,17 @@
 #include <cstdio>
 #include <ctime>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#include <sanitizer/lsan_interface.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+#define SOLVANE_LEAK_CHECKER 1
+#endif
+
 #include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
@@ -29,6 +40,44 @@ namespace host {
 namespace {
 
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS;
+
+// SDL's D-Bus connection keeps a buffer for the life of the process that is
+// never freed, not even by SDL_Quit. While one of these is alive the leak
+// checker ignores what is allocated on this thread.
+class LibraryAllocationsIgnored {
+ public:
+  LibraryAllocationsIgnored() {
+#ifdef SOLVANE_LEAK_CHECKER
+    __lsan_disable();
+#endif
+  }
+  ~LibraryAllocationsIgnored() {
+#ifdef SOLVANE_LEAK_CHECKER
+    __lsan_enable();
+#endif
+  }
+  LibraryAllocationsIgnored(const LibraryAllocationsIgnored&) = delete;
+  LibraryAllocationsIgnored& operator=(const LibraryAllocationsIgnored&) = delete;
+};
+
+// Mesa's GL driver keeps its caches in its own globals and is unloaded when SDL
+// closes the display, without freeing them; the leak checker then sees that
+// memory as lost. Under the checker the loaded drivers stay mapped until the
+// process ends, as they do in a program that opens one window and exits.
+void KeepGlDriversLoaded() {
+#ifdef SOLVANE_LEAK_CHECKER
+  std::vector<std::string> drivers;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.ends_with("_dri.so") || name.find("libgallium") != std::string_view::npos)
+          static_cast<std::vector<std::string>*>(out)->emplace_back(name);
+        return 0;
+      },
+      &drivers);
+  for (const std::string& path : drivers) dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
+}
 
 int MouseButtonIndex(Uint8 b) {
   switch (b) {
@@ -216,7 +265,12 @@ std::unique_ptr<WindowBackend> WindowBackend::Create(const WindowOptions& option
   w.options = options;
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive as touches only
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  if (SDL_InitSubSystem(kSubsystems) != 0) return fail(std::string("SDL: ") + SDL_GetError());
+  int started;
+  {
+    LibraryAllocationsIgnored dbusBuffer;
+    started = SDL_InitSubSystem(kSubsystems);
+  }
+  if (started != 0) return fail(std::string("SDL: ") + SDL_GetError());
   w.sdlStarted = true;
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -234,6 +288,7 @@ std::unique_ptr<WindowBackend> WindowBackend::Create(const WindowOptions& option
   if (!w.window) return fail(std::string("window: ") + SDL_GetError());
   w.context = SDL_GL_CreateContext(w.window);
   if (!w.context) return fail(std::string("OpenGL 3.3 context: ") + SDL_GetError());
+  KeepGlDriversLoaded();
   SDL_GL_MakeCurrent(w.window, w.context);
   SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
   GLint maxSamples = 0;
