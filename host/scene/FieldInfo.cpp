@@ -92,7 +92,10 @@ void FieldError::In(std::string_view member) {
 }
 
 void FieldError::AtIndex(std::size_t index) {
-  std::string part = "[" + std::to_string(index) + "]";
+  // Appended piece by piece: GCC 12 misreads "[" + std::string at -O3 (-Wrestrict).
+  std::string part(1, '[');
+  part += std::to_string(index);
+  part += ']';
   if (where.empty() || where.front() == '[')
     where = part + where;
   else

@@ -123,7 +123,12 @@ bool WriteAtomically(const fs::path& target, const std::string& data, std::strin
       return false;
     }
   }
-  fs::path tmp = folder / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()));
+  // Appended piece by piece: GCC 12 misreads "." + std::string at -O3 (-Wrestrict).
+  std::string tmpName = ".";
+  tmpName += target.filename().string();
+  tmpName += ".tmp-";
+  tmpName += std::to_string(::getpid());
+  fs::path tmp = folder / tmpName;
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     error = "cannot create " + tmp.string() + ": " + ErrnoText(errno);

@@ -31,7 +31,9 @@ class Mover : public Component {
 TEST(FrameAllocationTest, SteadySceneAllocatesNothingPerFrame) {
   HeadlessHost host;
   for (int i = 0; i < 20; ++i) {
-    SceneObject* o = host.Create("O" + std::to_string(i));
+    std::string name = "O";
+    name += std::to_string(i);
+    SceneObject* o = host.Create(name);
     o->AddComponent<Mover>();
     for (int k = 0; k < 3; ++k) host.Create("C", &o->transform())->AddComponent<Mover>();
   }

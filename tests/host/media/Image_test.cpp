@@ -43,9 +43,8 @@ Bytes TwoByTwoPng() {
 // A GIF of the given canvas with one 1 x 1 frame per entry: colour index
 // (0 white, 1 black) and delay in hundredths of a second.
 Bytes Gif(int width, int height, const std::vector<std::pair<int, int>>& frames) {
-  Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
-  b.insert(b.end(), {std::uint8_t(width & 255), std::uint8_t(width >> 8), std::uint8_t(height & 255),
-                     std::uint8_t(height >> 8), 0x80, 0, 0, 255, 255, 255, 0, 0, 0});
+  Bytes b = {'G', 'I', 'F', '8', '9', 'a', std::uint8_t(width & 255), std::uint8_t(width >> 8),
+             std::uint8_t(height & 255), std::uint8_t(height >> 8), 0x80, 0, 0, 255, 255, 255, 0, 0, 0};
   for (auto [index, delay] : frames) {
     b.insert(b.end(), {0x21, 0xF9, 4, 0, std::uint8_t(delay & 255), std::uint8_t(delay >> 8), 0, 0});
     b.insert(b.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, std::uint8_t(index ? 0x4C : 0x44), 0x01, 0});
