@@ -154,7 +154,12 @@ struct PhysicsWorld::Impl {
   static void ShapePose(const Mat4& m, const Vec3& center, const Quat& rot, Vec3& pos);
   std::unique_ptr<btCollisionShape> MakeShape(const ShapeDims& d) const;
   void UpdateWorldBox(VolumeEntry& e);
-  bool VolumeLive(std::uint32_t slot, std::uint32_t gen) const;
+  // Checked before every call into a component during the reports: inline.
+  bool VolumeLive(std::uint32_t slot, std::uint32_t gen) const {
+    if (slot >= volumes.size()) return false;
+    const VolumeEntry& e = volumes[slot];
+    return e.volume && e.gen == gen && !e.volume->IsDestroying();
+  }
   int ChildVolume(const BodyEntry& b, int childIndex, const btVector3& point) const;
   int VolumeOfObject(const btCollisionObject* o, int childIndex, const btVector3& point) const;
   void AddPair(int va, int vb, bool collision, const btPersistentManifold* m);

@@ -221,12 +221,6 @@ void PhysicsWorld::Impl::Attach(int slot, const HostBody* excluding) {
   BuildVolume(slot);
 }
 
-bool PhysicsWorld::Impl::VolumeLive(std::uint32_t slot, std::uint32_t gen) const {
-  if (slot >= volumes.size()) return false;
-  const VolumeEntry& e = volumes[slot];
-  return e.volume && e.gen == gen && !e.volume->IsDestroying();
-}
-
 // ---------------------------------------------------------------------------
 // Impl: bodies
 
