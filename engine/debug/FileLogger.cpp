@@ -1,8 +1,10 @@
 #include "engine/debug/FileLogger.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -126,7 +128,10 @@ void FileLogger::OnEnable() {
       });
 }
 
-void FileLogger::OnDisable() { subscription_.Reset(); }
+void FileLogger::OnDisable() {
+  subscription_.Reset();
+  ReportFailure();
+}
 
 void FileLogger::HandleLog(const std::string& message, const std::string& stackTrace, host::LogType type) {
   const SVEngine* world = SVEngine::Instance();
@@ -148,8 +153,17 @@ void FileLogger::HandleLog(const std::string& message, const std::string& stackT
   }
   if (failureReported_) return;
   failureReported_ = true;
-  // Logged from inside a log handler: echoed, not handed to this handler again.
-  host::Log::Warning("FileLogger: cannot write " + file.string() + (ec ? ": " + ec.message() : std::string()));
+  pendingWarning_ = "FileLogger: cannot write " + file.string() + ": " +
+                    (ec ? ec.message() : std::string(std::strerror(errno)));
 }
+
+void FileLogger::ReportFailure() {
+  if (pendingWarning_.empty()) return;
+  std::string warning = std::move(pendingWarning_);
+  pendingWarning_.clear();
+  host::Log::Warning(std::move(warning));
+}
+
+void FileLogger::OnFrame() { ReportFailure(); }
 
 }  // namespace SV

@@ -7,7 +7,8 @@
 // The file goes to `folder`, or when that is empty to the program's state
 // folder ($XDG_STATE_HOME/<application id>, else ~/.local/state/<application id>).
 // Lines are appended as they come; a write that fails is reported once on the
-// log (until a write succeeds again) and the program goes on.
+// log, from the next frame (and again only after a write has succeeded), and
+// the program goes on.
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -49,12 +50,17 @@ class FileLogger : public host::Component {
   static std::string FormatG5(float value);
 
   void OnEnable() override;
+  void OnFrame() override;
   void OnDisable() override;
 
  private:
   void HandleLog(const std::string& message, const std::string& stackTrace, host::LogType type);
+  void ReportFailure();
   host::ScopedLogSubscription subscription_;
   bool failureReported_ = false;
+  // A warning found inside the log handler, logged from the next frame hook so
+  // that every subscriber sees it (the log does not re-dispatch from handlers).
+  std::string pendingWarning_;
 };
 
 }  // namespace SV
