@@ -89,7 +89,7 @@ void SVContact::getInfo1(Info1& info) {
 //                     |lambda| <= mu_i / contacts (times the normal force with Approx1_i);
 //   rolling about ai  J = [ 0, ai, 0, -ai ],  J.v = 0,
 //                     |lambda| <= rho_i |w . ai| / contacts, w = w1 - w2.
-void SVContact::getInfo2(ConstraintRows J) {
+void SVContact::getInfo2(ConstraintRows J, const StepContext& step) {
   SVSurfaceParameters& s = surface();
   SVRigidbody* B1 = FirstBody();
   SVRigidbody* B2 = SecondBody();
@@ -100,7 +100,7 @@ void SVContact::getInfo2(ConstraintRows J) {
   const Vec3 p = contactGeom.pos;
   const Vec3 r1 = p - B1->transform().position();
   const Vec3 r2 = B2 ? p - B2->transform().position() : Vec3{};
-  const float fps = Constraint::fps;
+  const float fps = step.fps;
   const bool axisDependant = s.Has(Mode::AxisDependant);
 
   // Row 0: non-penetration.

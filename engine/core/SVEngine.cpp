@@ -210,6 +210,10 @@ void SVEngine::TrimPools() {
 
 // ---- The fixed-step pass ------------------------------------------------------
 
+StepContext SVEngine::MakeStepContext() const {
+  return StepContext::ForStep(host::Time::fixedDeltaTime(), qs);
+}
+
 void SVEngine::ResetTransformsAndInitColliders() {
   // Scales are baked before colliders measure their shapes, colliders fill
   // their mass records before bodies sum them, and joints measure their
@@ -254,6 +258,7 @@ void SVEngine::Step() {
   PassTimer passTimer(timings.pass);
   timings.passes += timings.enabled ? 1 : 0;
   ResetTransformsAndInitColliders();
+  const StepContext step = MakeStepContext();
 
   if (needToSortRigidbodies) {
     // Depths change with re-parenting, not only on enable.
@@ -268,7 +273,7 @@ void SVEngine::Step() {
     b->previousRotation = b->transform().rotation();
   }
 
-  ProcessIslands();
+  ProcessIslands(step);
 
   for (SVCollision* r : collisions) r->Clear();
   collisions.clear();
@@ -286,7 +291,7 @@ void SVEngine::Step() {
 
   {
     PassTimer integrationTimer(timings.integration);
-    for (SVRigidbody* b : rigidbodies) b->FixedStep();
+    for (SVRigidbody* b : rigidbodies) b->FixedStep(step);
   }
 
   TrimPools();

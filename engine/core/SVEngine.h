@@ -102,10 +102,12 @@ class SVEngine : public Singleton<SVEngine> {
   // Pending one-time set-up: scale resets, colliders, body masses, joints.
   void ResetTransformsAndInitColliders();
   // Islands and auto-disable, one solve per island.
-  void ProcessIslands();
-  void InternalHandleAutoDisabling();
+  void ProcessIslands(const StepContext& step);
+  void InternalHandleAutoDisabling(const StepContext& step);
   // Solves one island: body is its bodies, jointOri its joints and contacts.
-  void QuickStepper(std::vector<SVRigidbody*>& body, std::vector<SVJoint*>& jointOri);
+  void QuickStepper(std::vector<SVRigidbody*>& body, std::vector<SVJoint*>& jointOri, const StepContext& step);
+  // The context of a pass: the host's fixed step length, qs, the shared generator.
+  StepContext MakeStepContext() const;
   // The whole fixed-step pass.
   void Step();
   // Draws the contact points of this pass's pair records.
