@@ -289,7 +289,13 @@ void SVRigidbody::OnEnable() {
 
 void SVRigidbody::OnDisable() {
   if (SVEngine* world = SVEngine::Instance()) world->UnregisterRigidbody(this);
+  // The contacts of this pass forget the body at both ends: the other
+  // body's list and the contact itself stop naming it.
   for (const JointNode& n : contactNodes) {
+    if (n.joint) {
+      if (n.joint->node1_.body == this) n.joint->node1_.body = nullptr;
+      if (n.joint->node0_.body == this) n.joint->node0_.body = nullptr;
+    }
     if (!n.body || n.body == this) continue;
     std::erase_if(n.body->contactNodes, [this](const JointNode& o) { return o.body == this; });
   }

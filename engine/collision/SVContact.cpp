@@ -24,7 +24,8 @@ SVContact::SVContact() {
 void SVContact::OnCreate() { SVJoint::OnCreate(); }
 
 SVSurfaceParameters& SVContact::surface() {
-  return contactInfo.surface ? *contactInfo.surface : SVSurfaceParameters::Fallback();
+  SVSurfaceParameters* s = contactInfo.surface.get();
+  return s ? *s : SVSurfaceParameters::Fallback();
 }
 
 void SVContact::AttachContact() {
@@ -60,6 +61,8 @@ void SVContact::DetachContact() {
   if (!first && !second) return;
   if (first) remove(first->contactNodes, node0_);
   if (second) remove(second->contactNodes, node1_);
+  node1_.body = nullptr;
+  node0_.body = nullptr;
 }
 
 void SVContact::getInfo1(Info1& info) {

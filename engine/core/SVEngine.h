@@ -74,7 +74,7 @@ class SVEngine : public Singleton<SVEngine> {
   int currentCollision = 0;
   int maxNumCollisions = 0;
   float reducingPoolsTime = 0.0f;
-  SVSurfaceParameters* defaultSurfaceParameters = nullptr;
+  host::Ref<SVSurfaceParameters> defaultSurfaceParameters;  // empty once destroyed: contacts fall back
 
   SVEngine();
   ~SVEngine() override;
@@ -140,6 +140,8 @@ class SVEngine : public Singleton<SVEngine> {
   void initWorkStructs();
   void CheckLayers() const;
   void TrimPools();
+  // Empties the contact lists of every body the pass's contacts were given to.
+  void ReleaseContacts();
   void GrowCollisionTable(int id);
 };
 

@@ -28,8 +28,9 @@ class SVRigidbody;
 
 // One entry of a body's joint or contact list: the joint and the body at its
 // other end (null for the world). The joint detaches itself before it goes
-// away, and a body detaches its joints when it is destroyed, so both pointers
-// stay valid while the node sits in a list.
+// away, and a body detaches its joints when it is destroyed and lets go of
+// its contacts when it is disabled, so both pointers stay valid while the
+// node sits in a list, and a detached joint names no body.
 struct JointNode {
   SVJoint* joint = nullptr;
   SVRigidbody* body = nullptr;
