@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/bodies/SVMassBehaviour.h"
+#include "engine/collision/PairRegistry.h"
 #include "engine/collision/SVBoxCollider.h"
 #include "engine/collision/SVPlaneCollider.h"
 #include "engine/collision/SVRayCollider.h"
@@ -28,7 +29,7 @@ HOST_DEFINE_COMPONENT(SVWheelCollider, "SV.SVWheelCollider") {
   t.Field("generateMesh", &SVWheelCollider::generateMesh);
 }
 
-std::vector<std::uint32_t> SVWheelCollider::s_collidedSegments;
+std::vector<std::uint64_t> SVWheelCollider::s_collidedSegments;
 host::Ref<SVSphereCollider> SVWheelCollider::sphereColliderA;
 host::Ref<SVSphereCollider> SVWheelCollider::sphereColliderB;
 std::unique_ptr<CanHandleCollisionSwitch> SVWheelCollider::canHandleCollisionSwtich;
@@ -74,24 +75,7 @@ SVContactGeom Point(const Vec3& pos, const Vec3& normal, float depth, int side1,
 void SVWheelCollider::OnCreate() {
   SVCollider::OnCreate();
   if (!sphereColliderA) CreateProxySpheres();
-  if (!canHandleCollisionSwtich) {
-    canHandleCollisionSwtich = std::make_unique<CanHandleCollisionSwitch>();
-    canHandleCollisionSwtich->Case<SVPlaneCollider>()
-        .Case<SVSphereCollider>()
-        .Case<SVWheelCollider>()
-        .Case<SVBoxCollider>()
-        .Case<SVRayCollider>()
-        .Default(false);
-  }
-  if (!collideSwitch) {
-    collideSwitch = std::make_unique<CollideSwitch>();
-    collideSwitch->Case<SVPlaneCollider>(&SVWheelCollider::CollideWheelPlane)
-        .Case<SVSphereCollider>(&SVWheelCollider::FakeCollideWheelSphere)
-        .Case<SVWheelCollider>(&SVWheelCollider::FakeCollideWheelWheel)
-        .Case<SVBoxCollider>(&SVWheelCollider::FakeCollideWheelBox)
-        .Case<SVRayCollider>(&SVWheelCollider::FakeCollideWheelRay)
-        .Default(0);
-  }
+  PairRegistry::BuildTables<SVWheelCollider>(canHandleCollisionSwtich, collideSwitch);
 }
 
 // Two hidden sphere colliders under the world's object, never paired by the
@@ -113,23 +97,15 @@ void SVWheelCollider::CreateProxySpheres() {
 
 void SVWheelCollider::InitAfterResetScales() {
   SVCollider::InitAfterResetScales();
-  if (auto* mb = sceneObject().GetComponent<SVMassBehaviour>()) {
-    switch (mb->computeMode) {
-      case ComputeMode::ValueIsDensity: mb->mass.SetTorus(mb->value, 2, r, s); break;
-      case ComputeMode::ValueIsFinalMass: mb->mass.SetTorusTotal(mb->value, 2, r, s); break;
-      case ComputeMode::DoNotCompute: break;
-    }
-  }
+  SVMassBehaviour::FillFrom(sceneObject(), MassShape::Torus(r, s));
   if (generateMesh) GenerateMesh(MESH_RINGS, MESH_RING_POINTS, nullptr);
   if (auto* sphere = sceneObject().GetComponent<host::SphereVolume>()) sphere->radius = r + s;
 }
 
-bool SVWheelCollider::CanHandleCollision(SVCollider& other) {
-  return canHandleCollisionSwtich && canHandleCollisionSwtich->Switch(other);
-}
+bool SVWheelCollider::CanHandleCollision(SVCollider& other) { return CanHandleThrough(canHandleCollisionSwtich, other); }
 
 int SVWheelCollider::Collide(SVCollider& other, ContactGeomList& contactGeoms) {
-  return collideSwitch ? collideSwitch->Switch(*this, other, contactGeoms) : 0;
+  return CollideThrough(collideSwitch, *this, other, contactGeoms);
 }
 
 Bounds SVWheelCollider::GetBounds(const Mat4& worldToTriMesh) {
@@ -283,20 +259,20 @@ int SVWheelCollider::CollideWithRay(SVRayCollider& b, ContactGeomList& contactGe
   return CollideWithSegment(ray.origin, ray.end, contactGeoms);
 }
 
-std::uint32_t SVWheelCollider::getSegmentId(std::uint16_t idA, std::uint16_t idB) {
-  std::uint32_t lo = idA < idB ? idA : idB, hi = idA < idB ? idB : idA;
-  return (hi << 16) | lo;
+std::uint64_t SVWheelCollider::getSegmentId(std::uint32_t idA, std::uint32_t idB) {
+  std::uint64_t lo = idA < idB ? idA : idB, hi = idA < idB ? idB : idA;
+  return (hi << 32) | lo;
 }
 
-int SVWheelCollider::CollideWithTriangle(const Vec3 dv[3], const std::uint16_t indices[3],
-                                         std::vector<std::uint32_t>& collidedSegments, SVWheelCollider& wheel,
+int SVWheelCollider::CollideWithTriangle(const Vec3 dv[3], const std::uint32_t indices[3],
+                                         std::vector<std::uint64_t>& collidedSegments, SVWheelCollider& wheel,
                                          ContactGeomList& contacts) {
   int sum = 0;
   for (int i = 0; i < 3; ++i) {
     int j = (i + 1) % 3;
-    std::uint32_t key = getSegmentId(indices[i], indices[j]);
+    std::uint64_t key = getSegmentId(indices[i], indices[j]);
     bool seen = false;
-    for (std::uint32_t k : collidedSegments)
+    for (std::uint64_t k : collidedSegments)
       if (k == key) {
         seen = true;
         break;

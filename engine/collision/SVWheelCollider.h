@@ -40,7 +40,7 @@ class SVWheelCollider : public SVCollider {
 
   // Edge keys already offered to a wheel in the current mesh or terrain pair
   // test. Emptied by those pair tests at their start, never by the wheel.
-  static std::vector<std::uint32_t> s_collidedSegments;
+  static std::vector<std::uint64_t> s_collidedSegments;
 
   // Samples of the centre circle the segment test walks.
   static constexpr int SEGMENT_SAMPLES = 100;
@@ -78,14 +78,14 @@ class SVWheelCollider : public SVCollider {
   // Distance of C from the segment AB (isSegment) or from its line.
   static float lineToPointDistance(const Vec3& segA, const Vec3& segB, const Vec3& pointC, bool isSegment);
 
-  // Edge key of two vertex ids: the larger in the upper 16 bits.
-  static std::uint32_t getSegmentId(std::uint16_t idA, std::uint16_t idB);
+  // Edge key of two vertex ids: the larger in the upper 32 bits.
+  static std::uint64_t getSegmentId(std::uint32_t idA, std::uint32_t idB);
   // The wheel against one triangle of a mesh or terrain (the mesh first):
   // each edge not yet in collidedSegments as a segment, then the triangle's
   // plane when the wheel centre lies in front of it, with normals turned to
   // point from the wheel towards the triangle.
-  static int CollideWithTriangle(const Vec3 dv[3], const std::uint16_t indices[3],
-                                 std::vector<std::uint32_t>& collidedSegments, SVWheelCollider& wheel,
+  static int CollideWithTriangle(const Vec3 dv[3], const std::uint32_t indices[3],
+                                 std::vector<std::uint64_t>& collidedSegments, SVWheelCollider& wheel,
                                  ContactGeomList& contacts);
 
   // Display torus: nR rings of nS points on the object's mesh display;
