@@ -90,10 +90,29 @@ void SVTerrainData::CreateFromTexture(bool smooth, ISVUtilsEditor* utilsEditor) 
     }
   nodeLength = length / static_cast<float>(W);
 
+  int meshId = 0;
+  ForEachDisplayChunk(smooth, [&](std::vector<Vec3>& vertices, std::vector<int>& triangles0) {
+    CreateOrUpdateMesh(vertices, triangles0, meshId++, utilsEditor);
+  });
+
+  // Chunks left from an earlier, larger build are emptied.
+  if (utilsEditor)
+    for (int i = meshId;; ++i) {
+      auto old = utilsEditor->LoadAssetAtPath<host::Mesh>(ChunkPath(i));
+      if (!old) break;
+      SetupMesh(*old, {}, {});
+      utilsEditor->SetDirty(old);
+    }
+}
+
+// Chunks of at most about MAX_CHUNK_VERTICES vertices, in order; store
+// takes each chunk's lists and leaves them empty.
+void SVTerrainData::ForEachDisplayChunk(bool smooth, const ChunkSink& store) const {
+  const int W = width, H = depth;
+  if (W < 1 || H < 1) return;
   auto node = [&](int x, int z) { return Vec3{nodeLength * x, GetHeight(x, z), nodeLength * z}; };
   std::vector<Vec3> vertices;
   std::vector<int> triangles0;
-  int meshId = 0;
   if (smooth) {
     // Shared vertices; neighbouring chunks share one row so the surface has no seam.
     const int k = MAX_CHUNK_VERTICES / W;
@@ -109,7 +128,7 @@ void SVTerrainData::CreateFromTexture(bool smooth, ISVUtilsEditor* utilsEditor) 
           }
         }
       if (e == H || k < 2) break;  // k < 2 only for rows wider than the texture limit allows
-      CreateOrUpdateMesh(vertices, triangles0, meshId++, utilsEditor);
+      store(vertices, triangles0);
       s = s + k - 1;
     }
   } else {
@@ -123,19 +142,23 @@ void SVTerrainData::CreateFromTexture(bool smooth, ISVUtilsEditor* utilsEditor) 
           vertices.push_back(v);
         }
         if (vertices.size() > static_cast<std::size_t>(MAX_CHUNK_VERTICES - 1))
-          CreateOrUpdateMesh(vertices, triangles0, meshId++, utilsEditor);
+          store(vertices, triangles0);
       }
   }
-  CreateOrUpdateMesh(vertices, triangles0, meshId++, utilsEditor);
+  store(vertices, triangles0);
+}
 
-  // Chunks left from an earlier, larger build are emptied.
-  if (utilsEditor)
-    for (int i = meshId;; ++i) {
-      auto old = utilsEditor->LoadAssetAtPath<host::Mesh>(ChunkPath(i));
-      if (!old) break;
-      SetupMesh(*old, {}, {});
-      utilsEditor->SetDirty(old);
-    }
+std::vector<std::shared_ptr<host::Mesh>> SVTerrainData::BuildDisplayMeshes(bool smooth) const {
+  std::vector<std::shared_ptr<host::Mesh>> meshes;
+  ForEachDisplayChunk(smooth, [&](std::vector<Vec3>& vertices, std::vector<int>& triangles0) {
+    auto mesh = std::make_shared<host::Mesh>();
+    mesh->name = "terrainMesh" + std::to_string(meshes.size());
+    SetupMesh(*mesh, vertices, triangles0);
+    meshes.push_back(std::move(mesh));
+    vertices.clear();
+    triangles0.clear();
+  });
+  return meshes;
 }
 
 bool SVTerrainData::Validate(std::string& error) const {

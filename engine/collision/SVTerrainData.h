@@ -11,6 +11,7 @@
 // ground: no cells are made there and a point beyond the border has no height
 // (TryGetHeight returns false). Nothing ever reads outside `heights`.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,8 +75,15 @@ class SVTerrainData {
   // Path of display chunk i: terrainPath + i in at least three digits + ".asset".
   std::string ChunkPath(int i) const;
 
+  // The display meshes of the grid, as the build would store them.
+  std::vector<std::shared_ptr<host::Mesh>> BuildDisplayMeshes(bool smooth) const;
+
   // Checks the fields read from a file: sizes, finite numbers. False with the reason.
   bool Validate(std::string& error) const;
+
+ private:
+  using ChunkSink = std::function<void(std::vector<Vec3>& vertices, std::vector<int>& triangles0)>;
+  void ForEachDisplayChunk(bool smooth, const ChunkSink& store) const;
 };
 
 }  // namespace SV
