@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-#include "engine/collision/ISVUtilsEditor.h"
-#include "engine/debug/SVMeshAsset.h"
+#include "engine/debug/ISVUtilsEditor.h"
 #include "host/media/Mesh.h"
 
 namespace SV {
@@ -129,7 +128,7 @@ std::shared_ptr<host::Mesh> Named(std::shared_ptr<host::Mesh> mesh, const char* 
 std::string AssetPath(const char* name) { return std::string(DemoMeshes::MESH_FOLDER) + name + ".asset"; }
 
 void Store(ISVUtilsEditor& utilsEditor, std::shared_ptr<host::Mesh> mesh, const char* name) {
-  utilsEditor.CreateAsset(SVMeshAsset(std::move(mesh)), AssetPath(name));
+  utilsEditor.CreateAsset(mesh, AssetPath(name));
 }
 
 }  // namespace

@@ -58,10 +58,10 @@ void SVDebugOverlay::OnFrame() {
   const SVEngine* world = SVEngine::Instance();
   if (showBodies && world) {
     int awake = 0, asleep = 0;
-    for (const SVRigidbody* b : world->rigidbodies) (b->autoEnabled() ? awake : asleep) += 1;
+    for (const SVRigidbody* b : world->Bodies()) (b->autoEnabled() ? awake : asleep) += 1;
     char buf[128];
-    std::snprintf(buf, sizeof buf, "tick %d: %d bodies awake, %d asleep, %d contacts", world->EngineTime, awake,
-                  asleep, world->currentContact);
+    std::snprintf(buf, sizeof buf, "tick %d: %d bodies awake, %d asleep, %d contacts", world->PassCount(), awake,
+                  asleep, world->ContactCount());
     line_.assign(buf);
     gui_->AddTextU(line_, textColor, 0.0f);
   }
@@ -85,7 +85,7 @@ void SVDebugOverlay::OnFrame() {
 
 void SVDebugOverlay::ReportSleepChanges() {
   awakeScratch_.clear();
-  for (const SVRigidbody* b : SVEngine::Instance()->rigidbodies) {
+  for (const SVRigidbody* b : SVEngine::Instance()->Bodies()) {
     const host::InstanceId id = b->GetInstanceID();
     const bool awake = b->autoEnabled();
     auto it = std::lower_bound(awake_.begin(), awake_.end(), id,

@@ -6,16 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <typeindex>
 #include <vector>
 
-#include "engine/collision/ISVUtilsEditor.h"
-#include "engine/debug/SVMeshAsset.h"
+#include "engine/debug/ISVUtilsEditor.h"
 #include "host/media/Mesh.h"
-#include "host/media/MeshJson.h"
 
 namespace SV {
 namespace {
@@ -25,23 +22,21 @@ constexpr float kTol = 1e-5f;
 // Keeps what builders store, by path.
 class RecordingEditor : public ISVUtilsEditor {
  public:
+  using ISVUtilsEditor::LoadAssetAtPath;
   std::map<std::string, std::shared_ptr<host::Mesh>> meshes;
   std::vector<std::string> order;
-  void SetDirty(const void*) override {}
-  void CreateAsset(const SVAsset& asset, const std::string& path) override {
-    auto* m = dynamic_cast<const SVMeshAsset*>(&asset);
-    ASSERT_TRUE(m && m->mesh) << path;
-    meshes[path] = m->mesh;
+  std::shared_ptr<void> LoadAssetAtPath(const std::string& path, std::type_index type) override {
+    auto it = meshes.find(path);
+    return it != meshes.end() && type == std::type_index(typeid(host::Mesh)) ? it->second : nullptr;
+  }
+  void SetDirty(std::shared_ptr<void>, std::type_index) override {}
+  void CreateAsset(std::shared_ptr<void> asset, std::type_index type, const std::string& path) override {
+    ASSERT_EQ(type, std::type_index(typeid(host::Mesh))) << path;
+    meshes[path] = std::static_pointer_cast<host::Mesh>(asset);
     order.push_back(path);
   }
   void DisplayProgressBar(const std::string&, const std::string&, float) override {}
   void ClearProgressBar() override {}
-
- protected:
-  std::shared_ptr<void> LoadAsset(const std::string& path, std::type_index type) override {
-    auto it = meshes.find(path);
-    return it != meshes.end() && type == std::type_index(typeid(host::Mesh)) ? it->second : nullptr;
-  }
 };
 
 Vec3 FaceNormal(const host::Mesh& m, const std::vector<int>& t, std::size_t k) {
@@ -159,23 +154,6 @@ TEST(DemoMeshesTest, BuildersStoreEveryMeshAtItsPath) {
   EXPECT_NEAR(triangle->normals()[0].y, 1.0f, kTol);
   EXPECT_EQ(editor.meshes[dir + "Bunny.asset"]->vertexCount(), 2706);
   EXPECT_EQ(editor.meshes[dir + "BunnySmooth.asset"]->vertexCount(), 453);
-}
-
-TEST(DemoMeshesTest, MeshAssetIsStoredAsAHostMeshFile) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "solvane-demomesh-pyramids.asset";
-  std::string error;
-  ASSERT_TRUE(SVMeshAsset(DemoMeshes::Pyramids()).Save(file.string(), error)) << error;
-  host::Mesh back;
-  ASSERT_TRUE(host::MeshJson::Load(file, back, error)) << error;
-  std::filesystem::remove(file);
-  std::shared_ptr<host::Mesh> made = DemoMeshes::Pyramids();
-  EXPECT_EQ(back.vertices(), made->vertices());
-  EXPECT_EQ(back.subMeshCount(), 3);
-  EXPECT_EQ(back.GetTriangles(2), made->GetTriangles(2));
-
-  EXPECT_FALSE(SVMeshAsset(nullptr).Save(file.string(), error));
-  EXPECT_NE(error.find("no mesh"), std::string::npos) << error;
-  EXPECT_FALSE(SVMeshAsset(made).Save("/proc/no/such/folder/x.asset", error));
 }
 
 TEST(DemoMeshesTest, FrameAndAngleConversions) {
