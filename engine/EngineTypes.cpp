@@ -6,7 +6,13 @@
 #include "engine/bodies/SVTimeSettings.h"
 #include "engine/core/SVEngine.h"
 #include "engine/joints/SVBall.h"
+#include "engine/joints/SVDistance.h"
 #include "engine/joints/SVFixed.h"
+#include "engine/joints/SVHinge.h"
+#include "engine/joints/SVHinge2.h"
+#include "engine/joints/SVHinge3.h"
+#include "engine/joints/SVSlider.h"
+#include "engine/joints/SVUniversal.h"
 #include "host/scene/ComponentType.h"
 
 namespace SV {
@@ -24,6 +30,12 @@ void RegisterEngineTypes() {
   r.Add<SVJoint>();
   r.Add<SVBall>();
   r.Add<SVFixed>();
+  r.Add<SVHinge>();
+  r.Add<SVSlider>();
+  r.Add<SVHinge2>();
+  r.Add<SVHinge3>();
+  r.Add<SVUniversal>();
+  r.Add<SVDistance>();
   RegisterCollisionTypes();
 }
 
