@@ -18,7 +18,7 @@ void setAngularAxisRow(const SVJoint& joint, Constraint& row, const Vec3& axis) 
 //   its vector part e, turned to world by q1, is half the rotation error.
 //   J1a = e_i, J2a = -e_i; J w = relative angular velocity about axis i
 //   c = 2 e_i * fps * erp
-void setFixedOrientation(const SVJoint& joint, ConstraintRows J, const Quat& qrel, int start_index) {
+void setFixedOrientation(const SVJoint& joint, ConstraintRows J, const StepContext& step, const Quat& qrel, int start_index) {
   const SVRigidbody* b1 = joint.FirstBody();
   const SVRigidbody* b2 = joint.SecondBody();
   int s = start_index;
@@ -35,7 +35,7 @@ void setFixedOrientation(const SVJoint& joint, ConstraintRows J, const Quat& qre
   Quat qerr = QuaternionExtension::transpose(q1) * q2 * QuaternionExtension::transpose(qrel);
   if (qerr.w < 0.0f) QuaternionExtension::invert_xyz(qerr);
   Vec3 e = q1 * QuaternionExtension::xyz(qerr);
-  float k = 2.0f * Constraint::fps * joint.erp;
+  float k = 2.0f * step.fps * joint.erp;
   for (int i = 0; i < 3; ++i) {
     J[s + i].c = k * e[i];
     J[s + i].cfm = joint.cfm;

@@ -12,6 +12,6 @@ void setAngularAxisRow(const SVJoint& joint, Constraint& row, const Vec3& axis);
 // Rows start_index .. start_index+2 that keep the relative rotation
 // conj(q1) q2 of the two bodies (or of the first body and the joint object)
 // equal to qrel.
-void setFixedOrientation(const SVJoint& joint, ConstraintRows J, const Quat& qrel, int start_index);
+void setFixedOrientation(const SVJoint& joint, ConstraintRows J, const StepContext& step, const Quat& qrel, int start_index);
 
 }  // namespace SV

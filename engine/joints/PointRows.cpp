@@ -12,10 +12,10 @@ namespace SV {
 //   J1l = e_i, J1a = -[a1]x row i, J2l = -e_i, J2a = [a2]x row i
 //   J v = velocity of the first anchor minus velocity of the second
 //   c = erp * fps * C_i  (with the world: C = pj - (p1 + a1))
-void setBall(const SVJoint& joint, ConstraintRows J, const Vec3& _anchor1, const Vec3& _anchor0) {
+void setBall(const SVJoint& joint, ConstraintRows J, const StepContext& step, const Vec3& _anchor1, const Vec3& _anchor0) {
   const SVRigidbody* b1 = joint.FirstBody();
   const SVRigidbody* b2 = joint.SecondBody();
-  float k = Constraint::fps * joint.erp;
+  float k = step.fps * joint.erp;
   for (int i = 0; i < 3; ++i) J[i].cfm = joint.cfm;
 
   J[0].J1l = Vec3{1, 0, 0};
@@ -57,7 +57,7 @@ void setBall(const SVJoint& joint, ConstraintRows J, const Vec3& _anchor1, const
 //   J1l = d, J1a = a1 x d, J2l = -d, J2a = d x a2
 //   c_axis = erp1 * fps * (C_axis + preload1), c_q = erp * fps * C_q
 // Row 0 is softened by cfm1 instead of the joint's cfm.
-void setBallAlongAxis(const SVJoint& joint, ConstraintRows J, const Vec3& _anchor0, const Vec3& _anchor1,
+void setBallAlongAxis(const SVJoint& joint, ConstraintRows J, const StepContext& step, const Vec3& _anchor0, const Vec3& _anchor1,
                       const Vec3& axis, float erp1, float cfm1, float preload1) {
   const SVRigidbody* b1 = joint.FirstBody();
   const SVRigidbody* b2 = joint.SecondBody();
@@ -80,8 +80,8 @@ void setBallAlongAxis(const SVJoint& joint, ConstraintRows J, const Vec3& _ancho
       J[i].J2a = Vec3::Cross(dir[i], a2);
     }
   }
-  float k = Constraint::fps * joint.erp;
-  float k1 = Constraint::fps * erp1;
+  float k = step.fps * joint.erp;
+  float k1 = step.fps * erp1;
   J[0].c = k1 * (Vec3::Dot(axis, p2) - Vec3::Dot(axis, p1) + preload1);
   J[1].c = k * (Vec3::Dot(q1, p2) - Vec3::Dot(q1, p1));
   J[2].c = k * (Vec3::Dot(q2, p2) - Vec3::Dot(q2, p1));

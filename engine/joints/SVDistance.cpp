@@ -67,7 +67,7 @@ void SVDistance::getInfo1(Info1& info) {
 //   J1l = n, J1a = a1 x n, J2l = -n, J2a = -(a2 x n)
 //   c = erp * fps * C; lambda >= 0 only (rope) or <= 0 only (strut) when
 //   one limit is off: a positive force pulls the first end to the second.
-void SVDistance::getInfo2(ConstraintRows J) {
+void SVDistance::getInfo2(ConstraintRows J, const StepContext& step) {
   Constraint& r = J[0];
   const SVRigidbody* b1 = FirstBody();
   Vec3 a1 = b1->transform().rotation() * anchor1_;
@@ -79,7 +79,7 @@ void SVDistance::getInfo2(ConstraintRows J) {
     r.J2a = -Vec3::Cross(a2, waxis0);
   }
   r.cfm = cfm;
-  r.c = Constraint::fps * erp * (distance0 - TargetDistance());
+  r.c = step.fps * erp * (distance0 - TargetDistance());
   r.lo = lowLimit ? -Constraint::UNBOUNDED : 0.0f;
   r.hi = highLimit ? Constraint::UNBOUNDED : 0.0f;
 }

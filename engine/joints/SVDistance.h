@@ -37,7 +37,7 @@ class SVDistance : public SVJoint {
   float GetDistance(Vec3& _waxis0) const;
 
   void getInfo1(Info1& info) override;
-  void getInfo2(ConstraintRows J) override;
+  void getInfo2(ConstraintRows J, const StepContext& step) override;
   void InitAfterResetScales() override;
 };
 

@@ -83,8 +83,8 @@ void SVHinge::getInfo1(Info1& info) {
 //   C = ax1 x ax2 (the misalignment, small-angle), rows along p and q:
 //   J1a = p, J2a = -p (and q); c = erp * fps * ((ax1 x ax2) . p)
 // Row 5: the limit and motor about ax1.
-void SVHinge::getInfo2(ConstraintRows J) {
-  setBall(*this, J, anchor1_, anchor0_);
+void SVHinge::getInfo2(ConstraintRows J, const StepContext& step) {
+  setBall(*this, J, step, anchor1_, anchor0_);
 
   Vec3 ax1 = WorldAxis();
   Vec3 p, q;
@@ -93,13 +93,13 @@ void SVHinge::getInfo2(ConstraintRows J) {
   setAngularAxisRow(*this, J[4], q);
   Vec3 ax2 = SecondRotation() * axis0_;
   Vec3 b = Vec3::Cross(ax1, ax2);
-  float k = Constraint::fps * erp;
+  float k = step.fps * erp;
   J[3].c = k * Vec3::Dot(b, p);
   J[4].c = k * Vec3::Dot(b, q);
   J[3].cfm = cfm;
   J[4].cfm = cfm;
 
-  limot->addLimot(*this, J, 5, ax1, true);
+  limot->addLimot(*this, J, step, 5, ax1, true);
 }
 
 }  // namespace SV

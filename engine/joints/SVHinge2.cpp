@@ -116,20 +116,20 @@ void SVHinge2::getInfo1(Info1& info) {
 // n = (ax0 x ax1) normalised, sin and cos of the current angle:
 //   J1a = n, J2a = -n; c = erp * fps * (c0 sin - s0 cos)
 // Row 4 on: the steering limit/motor about ax0, then the spin motor about ax1.
-void SVHinge2::getInfo2(ConstraintRows J) {
+void SVHinge2::getInfo2(ConstraintRows J, const StepContext& step) {
   Vec3 ax0, ax1, axis;
   float sin_angle, cos_angle;
   HINGE2_GET_AXIS_INFO(ax0, ax1, axis, sin_angle, cos_angle);
   axis = axis.normalized();
 
-  setBallAlongAxis(*this, J, anchor0, anchor1, ax0, susp_erp, susp_cfm, susp_preload);
+  setBallAlongAxis(*this, J, step, anchor0, anchor1, ax0, susp_erp, susp_cfm, susp_preload);
 
   setAngularAxisRow(*this, J[3], axis);
-  J[3].c = Constraint::fps * erp * (c0 * sin_angle - s0 * cos_angle);
+  J[3].c = step.fps * erp * (c0 * sin_angle - s0 * cos_angle);
   J[3].cfm = cfm;
 
-  int r = limot0->addLimot(*this, J, 4, ax0, true);
-  limot1->addLimot(*this, J, 4 + r, ax1, true);
+  int r = limot0->addLimot(*this, J, step, 4, ax0, true);
+  limot1->addLimot(*this, J, step, 4 + r, ax1, true);
 }
 
 }  // namespace SV

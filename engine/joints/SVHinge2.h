@@ -54,7 +54,7 @@ class SVHinge2 : public SVJoint {
   void SetSuspension(float k, float d, float h);
 
   void getInfo1(Info1& info) override;
-  void getInfo2(ConstraintRows J) override;
+  void getInfo2(ConstraintRows J, const StepContext& step) override;
   void InitAfterResetScales() override;
 
   bool Initialised() const { return initialised_; }

@@ -110,7 +110,7 @@ void SVHinge3::HINGE3_GET_AXIS_INFO(Vec3& wax0, Vec3& wax1, Vec3& wforward, floa
 //   C_fwd = wforward . (p2 - p1) + rake      (the trail)
 //   J1l = d, J1a = a1 x d, J2l = -d; J2a = (-rake wforward) x wright on the
 //   right row, zero on the others; c = erp * fps * C
-void SVHinge3::setBall3(ConstraintRows J, const Vec3& _anchor0, float _rake, const Vec3& wright, const Vec3& wup,
+void SVHinge3::setBall3(ConstraintRows J, const StepContext& step, const Vec3& _anchor0, float _rake, const Vec3& wright, const Vec3& wup,
                         const Vec3& wforward, float erp1, float cfm1, float preload1) const {
   const SVRigidbody* b0 = FirstBody();
   const Vec3 dir[3] = {wup, wright, wforward};
@@ -123,8 +123,8 @@ void SVHinge3::setBall3(ConstraintRows J, const Vec3& _anchor0, float _rake, con
     J[i].J2l = -dir[i];
   }
   J[1].J2a = Vec3::Cross(wforward * -_rake, wright);
-  float k = Constraint::fps * erp;
-  J[0].c = Constraint::fps * erp1 * (Vec3::Dot(wup, p2) - Vec3::Dot(wup, p1) + preload1);
+  float k = step.fps * erp;
+  J[0].c = step.fps * erp1 * (Vec3::Dot(wup, p2) - Vec3::Dot(wup, p1) + preload1);
   J[1].c = k * (Vec3::Dot(wright, p2) - Vec3::Dot(wright, p1));
   J[2].c = k * (Vec3::Dot(wforward, p2) - Vec3::Dot(wforward, p1) + _rake);
   J[0].cfm = cfm1;
@@ -146,18 +146,18 @@ void SVHinge3::getInfo1(Info1& info) {
 // Rows 0-2: the wheel centre (setBall3). Row 3: the axle keeps its rest angle
 // to the steering axis, about wforward: c = erp * fps * (c0 sin - s0 cos).
 // Row 4 on: the steering limit/motor about wax0, then the spin motor about wax1.
-void SVHinge3::getInfo2(ConstraintRows J) {
+void SVHinge3::getInfo2(ConstraintRows J, const StepContext& step) {
   Vec3 wax0, wax1, wforward;
   float sin_angle, cos_angle;
   HINGE3_GET_AXIS_INFO(wax0, wax1, wforward, sin_angle, cos_angle);
-  setBall3(J, anchor0, rake, wax1, wax0, wforward, susp_erp, susp_cfm, susp_preload);
+  setBall3(J, step, anchor0, rake, wax1, wax0, wforward, susp_erp, susp_cfm, susp_preload);
 
   setAngularAxisRow(*this, J[3], wforward);
-  J[3].c = Constraint::fps * erp * (c0 * sin_angle - s0 * cos_angle);
+  J[3].c = step.fps * erp * (c0 * sin_angle - s0 * cos_angle);
   J[3].cfm = cfm;
 
-  int r = limot0->addLimot(*this, J, 4, wax0, true);
-  limot1->addLimot(*this, J, 4 + r, wax1, true);
+  int r = limot0->addLimot(*this, J, step, 4, wax0, true);
+  limot1->addLimot(*this, J, step, 4 + r, wax1, true);
 }
 
 }  // namespace SV

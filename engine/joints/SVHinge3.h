@@ -45,12 +45,12 @@ class SVHinge3 : public SVJoint {
   // The blended axes the rows use.
   void HINGE3_GET_AXIS_INFO(Vec3& wax0, Vec3& wax1, Vec3& wforward, float& sin_angle, float& cos_angle) const;
   void makeHinge2V0andV1();
-  void setBall3(ConstraintRows J, const Vec3& _anchor0, float _rake, const Vec3& wright, const Vec3& wup,
+  void setBall3(ConstraintRows J, const StepContext& step, const Vec3& _anchor0, float _rake, const Vec3& wright, const Vec3& wup,
                 const Vec3& wforward, float erp1, float cfm1, float preload1) const;
   void SetSuspension(float k, float d, float h);
 
   void getInfo1(Info1& info) override;
-  void getInfo2(ConstraintRows J) override;
+  void getInfo2(ConstraintRows J, const StepContext& step) override;
   void InitAfterResetScales() override;
 
   bool Initialised() const { return initialised_; }

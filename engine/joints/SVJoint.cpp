@@ -74,6 +74,9 @@ void SVJoint::Detach() {
   };
   if (node1_.body) removeOne(node1_.body->jointNodes, node0_);
   if (node0_.body) removeOne(node0_.body->jointNodes, node1_);
+  // The bodies may go away while the joint waits detached.
+  node1_.body = nullptr;
+  node0_.body = nullptr;
   attached = false;
 }
 

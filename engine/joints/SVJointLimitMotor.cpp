@@ -59,7 +59,7 @@ bool SVJointLimitMotor::testLinearLimit(float pos) {
 //   motor at a stop: the stop row, and the motor's force -fm a (fm = -fmax
 //          sign(vel), times fudge_factor when leaving the stop) applied to
 //          the bodies directly, since one row cannot both drive and stop.
-int SVJointLimitMotor::addLimot(const SVJoint& joint, ConstraintRows J, int srow, const Vec3& ax1, bool rotational) {
+int SVJointLimitMotor::addLimot(const SVJoint& joint, ConstraintRows J, const StepContext& step, int srow, const Vec3& ax1, bool rotational) {
   const bool powered = Powered();
   if (!powered && limit == 0) return 0;
   Constraint& r = J[srow];
@@ -95,7 +95,7 @@ int SVJointLimitMotor::addLimot(const SVJoint& joint, ConstraintRows J, int srow
   }
   if (limit == 0) return 1;
 
-  r.c = -(Constraint::fps * stop_erp * limit_err);
+  r.c = -(step.fps * stop_erp * limit_err);
   r.cfm = stop_cfm;
   if (lostop == histop) {
     r.lo = -Constraint::UNBOUNDED;

@@ -44,7 +44,7 @@ struct SVJointLimitMotor {
   // Writes row srow of the joint's rows J about (rotational) or along the
   // unit world axis ax1; returns the rows written (0 or 1). A powered axis at
   // a stop pushes the bodies with the motor's force directly.
-  int addLimot(const SVJoint& joint, ConstraintRows J, int srow, const Vec3& ax1, bool rotational);
+  int addLimot(const SVJoint& joint, ConstraintRows J, const StepContext& step, int srow, const Vec3& ax1, bool rotational);
 };
 HOST_RECORD(SVJointLimitMotor);
 

@@ -84,22 +84,22 @@ void SVSlider::getInfo1(Info1& info) {
 //   C = ofs . p (and q); linear axis rows along p and q
 //   c = erp * fps * (p . ofs); cfm stays 0
 // Row 5: the limit and motor along ax1.
-void SVSlider::getInfo2(ConstraintRows J) {
+void SVSlider::getInfo2(ConstraintRows J, const StepContext& step) {
   const SVRigidbody* b1 = FirstBody();
   Vec3 ax1 = WorldAxis();
   Vec3 p, q;
   Vector3Extension::PlaneSpace(ax1, p, q);
 
-  setFixedOrientation(*this, J, qrel, 0);
+  setFixedOrientation(*this, J, step, qrel, 0);
   setLinearAxisRow(*this, J[3], p);
   setLinearAxisRow(*this, J[4], q);
   const host::Transform& ref = Reference();
   Vec3 ofs = ref.TransformPoint(offset) - b1->transform().position();
-  float k = Constraint::fps * erp;
+  float k = step.fps * erp;
   J[3].c = k * Vec3::Dot(p, ofs);
   J[4].c = k * Vec3::Dot(q, ofs);
 
-  limot->addLimot(*this, J, 5, ax1, false);
+  limot->addLimot(*this, J, step, 5, ax1, false);
 }
 
 }  // namespace SV

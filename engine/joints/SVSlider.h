@@ -32,7 +32,7 @@ class SVSlider : public SVJoint {
   Vec3 WorldAxis() const;
 
   void getInfo1(Info1& info) override;
-  void getInfo2(ConstraintRows J) override;
+  void getInfo2(ConstraintRows J, const StepContext& step) override;
   void InitAfterResetScales() override;
 
  private:

@@ -109,14 +109,14 @@ void SVUniversal::getInfo1(Info1& info) {
 
 // Rows 0-2 (when ball): the anchors coincide (point rows). Then one
 // limit/motor row about each of the three axes that needs one.
-void SVUniversal::getInfo2(ConstraintRows J) {
-  if (ball) setBall(*this, J, anchor1_, anchor0_);
+void SVUniversal::getInfo2(ConstraintRows J, const StepContext& step) {
+  if (ball) setBall(*this, J, step, anchor1_, anchor0_);
   Vec3 w0, w1, w2;
   getAxes(w0, w1, w2);
   int s = ball ? 3 : 0;
-  int a = limot0->addLimot(*this, J, s, w0, true);
-  int b = limot1->addLimot(*this, J, s + a, w1, true);
-  limot2->addLimot(*this, J, s + a + b, w2, true);
+  int a = limot0->addLimot(*this, J, step, s, w0, true);
+  int b = limot1->addLimot(*this, J, step, s + a, w1, true);
+  limot2->addLimot(*this, J, step, s + a + b, w2, true);
 }
 
 void SVUniversal::OnFrame() {

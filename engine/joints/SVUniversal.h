@@ -62,7 +62,7 @@ class SVUniversal : public SVJoint {
   float processAngle(float angle) const { return angle; }
 
   void getInfo1(Info1& info) override;
-  void getInfo2(ConstraintRows J) override;
+  void getInfo2(ConstraintRows J, const StepContext& step) override;
   void InitAfterResetScales() override;
   void OnFrame() override;
 };

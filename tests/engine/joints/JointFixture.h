@@ -9,6 +9,9 @@
 
 namespace SV::testing {
 
+// A pass of 0.02 s: fps = 50.
+inline const StepContext kStep = StepContext::ForStep(0.02f);
+
 // A joint on its own object at `at` (turned by `rotation`), bodies set while
 // disabled so that enabling attaches it once with both.
 template <class J>

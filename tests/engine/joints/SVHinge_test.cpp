@@ -40,9 +40,8 @@ TEST(SVHingeTest, RowCountFollowsMotorAndStops) {
   EXPECT_EQ(j->limot->limit, 2);
   EXPECT_NEAR(j->limot->limit_err, 0.08726646f, 1e-5f);
   EXPECT_NEAR(j->angle, 50.0f, 1e-3f);
-  Constraint::fps = 50;
   auto rows = FreshRows(6);
-  j->getInfo2(rows);
+  j->getInfo2(rows, kStep);
   EXPECT_EQ(rows[5].lo, -INF);
   EXPECT_EQ(rows[5].hi, 0.0f);  // only pushes the angle back
   EXPECT_TRUE(host::Approx(rows[5].J1a, j->WorldAxis()));
@@ -54,19 +53,18 @@ TEST(SVHingeTest, AlignmentRowsPullATiltedAxisBack) {
   SVRigidbody* b = Box(f, "B", Vec3{1, 0, 0}, 1, false);
   SVHinge* j = MakeJoint<SVHinge>(f, Vec3{0.5f, 0, 0}, a, b);
   f.Step();
-  Constraint::fps = 50;
   auto rows = FreshRows(5);
-  j->getInfo2(rows);
+  j->getInfo2(rows, kStep);
   for (const Constraint& r : rows) EXPECT_NEAR(r.c, 0.0f, 1e-6f);
   // Turning the first body about the hinge axis costs nothing; tilting it does.
   a->transform().SetRotation(Quat::AngleAxis(70, Vec3{0, 1, 0}));
   rows = FreshRows(5);
-  j->getInfo2(rows);
+  j->getInfo2(rows, kStep);
   EXPECT_NEAR(rows[3].c, 0.0f, 1e-5f);
   EXPECT_NEAR(rows[4].c, 0.0f, 1e-5f);
   a->transform().SetRotation(Quat::AngleAxis(5, Vec3{1, 0, 0}));
   rows = FreshRows(5);
-  j->getInfo2(rows);
+  j->getInfo2(rows, kStep);
   float tilt = std::hypot(rows[3].c, rows[4].c) / (50 * 0.2f);
   EXPECT_NEAR(tilt, std::sin(5 * 0.017453292f), 1e-4f);
 }
@@ -249,9 +247,8 @@ TEST(SVSliderTest, PositionAlongTheAxisAndCorrectionAcrossIt) {
 
   // Off the line by 0.1 in z: rows 3 and 4 ask to move back.
   a->transform().SetPosition(Vec3{1, 1, 0.1f});
-  Constraint::fps = 50;
   auto rows = FreshRows(5);
-  j->getInfo2(rows);
+  j->getInfo2(rows, kStep);
   Vec3 pull = rows[3].J1l * rows[3].c + rows[4].J1l * rows[4].c;
   EXPECT_TRUE(host::Approx(pull, Vec3{0, 0, -0.1f * 50 * 0.2f}, 1e-5f));
   EXPECT_EQ(rows[3].cfm, 0.0f);
@@ -265,7 +262,7 @@ TEST(SVSliderTest, PositionAlongTheAxisAndCorrectionAcrossIt) {
   EXPECT_EQ(j->limot->limit, 2);
   EXPECT_NEAR(j->limot->limit_err, 0.5f, 1e-6f);
   rows = FreshRows(6);
-  j->getInfo2(rows);
+  j->getInfo2(rows, kStep);
   EXPECT_EQ(rows[5].lo, -INF);
   EXPECT_EQ(rows[5].hi, 0.0f);
 }

@@ -27,7 +27,7 @@ TEST(SVJointLimitMotorTest, InitialRecordWritesNothingAndHasNoRotationalLimits) 
   SVRigidbody* a = Box(f, "A", Vec3{}, 1, false);
   SVHinge* j = MakeJoint<SVHinge>(f, Vec3{}, a, nullptr);
   auto rows = FreshRows(1);
-  EXPECT_EQ(lm.addLimot(*j, rows, 0, Vec3{0, 1, 0}, true), 0);
+  EXPECT_EQ(lm.addLimot(*j, rows, kStep, 0, Vec3{0, 1, 0}, true), 0);
   EXPECT_EQ(rows[0].J1a, Vec3{});
 }
 
@@ -117,10 +117,9 @@ TEST(SVJointLimitMotorTest, RowOfEachState) {
     f.Step();
     b->velocities.current.angular = Vec3{0, -c.jointVelocity, 0};
     a->tacc = b->tacc = Vec3{};
-    Constraint::fps = 50;
     SVJointLimitMotor lm = c.lm;
     auto rows = FreshRows(1);
-    ASSERT_EQ(lm.addLimot(*j, rows, 0, Vec3{0, 1, 0}, true), 1);
+    ASSERT_EQ(lm.addLimot(*j, rows, kStep, 0, Vec3{0, 1, 0}, true), 1);
     EXPECT_EQ(rows[0].J1a, (Vec3{0, 1, 0}));
     EXPECT_EQ(rows[0].J2a, (Vec3{0, -1, 0}));
     EXPECT_NEAR(rows[0].c, c.c, 1e-5f);
@@ -145,14 +144,14 @@ TEST(SVJointLimitMotorTest, LinearRowDecouplesTorqueOnlyBetweenTwoBodies) {
   const Vec3 ax{0, 1, 0};
 
   auto rows = FreshRows(1);
-  lm.addLimot(*one, rows, 0, ax, false);
+  lm.addLimot(*one, rows, kStep, 0, ax, false);
   EXPECT_EQ(rows[0].J1l, ax);
   EXPECT_EQ(rows[0].J1a, Vec3{});
   EXPECT_EQ(rows[0].J2l, Vec3{});
   EXPECT_EQ(rows[0].c, 1.0f);  // length units per second, no conversion
 
   rows = FreshRows(1);
-  lm.addLimot(*two, rows, 0, ax, false);
+  lm.addLimot(*two, rows, kStep, 0, ax, false);
   // ltd = (0.5 (p2 - p1)) x ax = (1, 0, 0) x (0, 1, 0)
   EXPECT_TRUE(host::Approx(rows[0].J1a, Vec3{0, 0, 1}));
   EXPECT_EQ(rows[0].J1a, rows[0].J2a);
