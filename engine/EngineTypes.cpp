@@ -13,6 +13,7 @@
 #include "engine/joints/SVHinge3.h"
 #include "engine/joints/SVSlider.h"
 #include "engine/joints/SVUniversal.h"
+#include "engine/joints/SVWheelJoint.h"
 #include "host/scene/ComponentType.h"
 
 namespace SV {
@@ -32,6 +33,7 @@ void RegisterEngineTypes() {
   r.Add<SVFixed>();
   r.Add<SVHinge>();
   r.Add<SVSlider>();
+  r.Add<SVWheelJoint>();
   r.Add<SVHinge2>();
   r.Add<SVHinge3>();
   r.Add<SVUniversal>();
