@@ -11,6 +11,7 @@
 #include "engine/collision/SVContact.h"
 #include "engine/collision/SVSurfaceParameters.h"
 #include "engine/core/PassTimings.h"
+#include "engine/debug/Logo.h"
 #include "engine/math/TransformExtension.h"
 #include "engine/math/Vector3Extension.h"
 #include "host/app/ProjectSettings.h"
@@ -65,6 +66,7 @@ void SVEngine::CheckLayers() const {
 }
 
 void SVEngine::OnCreate() {
+  Logo logo(sceneObject().scene());
   Singleton<SVEngine>::OnCreate();
   initWorkStructs();
   defaultSurfaceParameters.reset(sceneObject().GetComponent<SVSurfaceParameters>());
