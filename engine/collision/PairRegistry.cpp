@@ -4,6 +4,7 @@
 #include "engine/collision/SVPlaneCollider.h"
 #include "engine/collision/SVRayCollider.h"
 #include "engine/collision/SVSphereCollider.h"
+#include "engine/collision/SVTrimeshCollider.h"
 
 namespace SV {
 
@@ -26,6 +27,10 @@ void RegisterColliderPairs(PairRegistry& r) {
   r.Add<SVRayCollider, SVBoxCollider>(&SVRayCollider::dCollideRayBox);
   r.Add<SVRayCollider, SVPlaneCollider>(&SVRayCollider::dCollideRayPlane);
   r.Add<SVRayCollider, SVSphereCollider>(&SVRayCollider::dCollideRaySphere);
+
+  r.Add<SVTrimeshCollider, SVBoxCollider>(&SVTrimeshCollider::dCollideBTL);
+  r.Add<SVTrimeshCollider, SVSphereCollider>(
+      static_cast<int (*)(SVTrimeshCollider&, SVSphereCollider&, ContactGeomList&)>(&SVTrimeshCollider::dCollideSTL));
 }
 
 PairRegistry& PairRegistry::Instance() {

@@ -5,6 +5,7 @@
 #include "CollisionScene.h"
 #include "engine/collision/PairRegistry.h"
 #include "engine/collision/SVCapsuleCollider.h"
+#include "engine/collision/SVTrimeshCollider.h"
 #include "engine/joints/SVBall.h"
 
 namespace SV::testing {
@@ -284,19 +285,23 @@ TEST_F(Dispatch, EveryKindPairIsHandledByTheOwnerInTheRegistry) {
     SVCollider* collider;
   };
   host::SceneObject* capsuleObject = Object("Capsule", {0, 5, 0});
+  auto* mesh = AddCollider<SVTrimeshCollider>(Object("Mesh", {0, -5, 0}));
+  mesh->data = std::make_shared<SVTrimeshData>();
   const Kind kinds[] = {
       {"sphere", Sphere("S", {0, 0, 0}, 0.5f)},
       {"plane", Plane("P", {0, -3, 0})},
       {"box", Box("B", {2, 0, 0}, {1, 1, 1})},
       {"capsule", AddCollider<SVCapsuleCollider>(capsuleObject)},
       {"ray", Ray("R", {4, 0, 0}, {0, 0, 1}, 1.0f)},
+      {"mesh", mesh},
   };
-  //                              sphere plane box capsule ray
-  const char* expected[] = {/* sphere  */ "x.x..",
-                            /* plane   */ "x.x..",
-                            /* box     */ "..x..",
-                            /* capsule */ ".....",
-                            /* ray     */ "xxx.."};
+  //                              sphere plane box capsule ray mesh
+  const char* expected[] = {/* sphere  */ "x.x...",
+                            /* plane   */ "x.x...",
+                            /* box     */ "..x...",
+                            /* capsule */ "......",
+                            /* ray     */ "xxx...",
+                            /* mesh    */ "x.x..."};
   const size_t n = std::size(kinds);
   for (size_t i = 0; i < n; ++i)
     for (size_t j = 0; j < n; ++j) {
