@@ -10,6 +10,7 @@
 #include "engine/joints/SVBall.h"
 #include "engine/joints/SVFixed.h"
 #include "engine/support/WorldFixture.h"
+#include "engine/support/WorldAccess.h"
 
 namespace SV {
 namespace {
@@ -50,7 +51,7 @@ TEST(SVJointTest, AttachingTwiceRegistersOnceAndDetachRemovesOnlyItsNodes) {
   SVBall* first = MakeJoint<SVBall>(f, Vec3{1, 0, 0}, a, b);
   SVBall* second = MakeJoint<SVBall>(f, Vec3{1, 1, 0}, a, b);
   f.Step();  // the start hooks attach again
-  EXPECT_EQ(f.world->joints.size(), 2u);
+  EXPECT_EQ(f.world->Joints().size(), 2u);
   EXPECT_EQ(a->jointNodes.size(), 2u);
   EXPECT_EQ(b->jointNodes.size(), 2u);
   EXPECT_TRUE(first->IsAttached());
@@ -66,10 +67,10 @@ TEST(SVJointTest, AttachingTwiceRegistersOnceAndDetachRemovesOnlyItsNodes) {
   ASSERT_EQ(b->jointNodes.size(), 1u);
   EXPECT_EQ(a->jointNodes[0].joint, second);
   EXPECT_EQ(b->jointNodes[0].joint, second);
-  EXPECT_EQ(f.world->joints.size(), 1u);
+  EXPECT_EQ(f.world->Joints().size(), 1u);
 
   first->SetEnabled(true);  // attached again and measured again at the next pass
-  EXPECT_EQ(f.world->jointsToInitAfterResetScales.size(), 1u);
+  EXPECT_EQ(testing::WorldAccess::jointsToInitAfterResetScales(*f.world).size(), 1u);
   EXPECT_EQ(a->jointNodes.size(), 2u);
 }
 
@@ -78,7 +79,7 @@ TEST(SVJointTest, JointWithoutBodiesStaysUnattached) {
   SVBall* j = MakeJoint<SVBall>(f, Vec3{}, nullptr, nullptr);
   f.Step();
   EXPECT_FALSE(j->IsAttached());
-  EXPECT_TRUE(f.world->joints.empty());
+  EXPECT_TRUE(f.world->Joints().empty());
   j->SetEnabled(false);  // detaching an unattached joint is harmless
 }
 
