@@ -1,15 +1,13 @@
 // Scene files naming assets by {"asset": "PATH"}: trimesh data, OBJ meshes and
 // PNG textures load relative to the scene file, are shared, write back as
 // references, and bad references are refused with the field and the reason.
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "engine/EngineTypes.h"
+#include "engine/collision/AssetFile.h"
 #include "engine/collision/SVTrimeshCollider.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/media/Material.h"
@@ -24,6 +22,43 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// An uncompressed RGBA PNG (zlib stored block), enough for a test picture.
+void WritePng(const fs::path& file, int w, int h, const std::vector<std::uint8_t>& rgba) {
+  auto be32 = [](std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int i = 3; i >= 0; --i) out.push_back(std::uint8_t(v >> (8 * i)));
+  };
+  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  auto chunk = [&](const char* type, const std::vector<std::uint8_t>& data) {
+    be32(png, std::uint32_t(data.size()));
+    std::vector<std::uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    png.insert(png.end(), body.begin(), body.end());
+    be32(png, Crc32(body));
+  };
+  std::vector<std::uint8_t> ihdr;
+  be32(ihdr, w);
+  be32(ihdr, h);
+  ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+  chunk("IHDR", ihdr);
+  std::vector<std::uint8_t> raw;
+  for (int y = 0; y < h; ++y) {
+    raw.push_back(0);  // no filter
+    raw.insert(raw.end(), rgba.begin() + y * w * 4, rgba.begin() + (y + 1) * w * 4);
+  }
+  std::uint32_t a = 1, b = 0;
+  for (std::uint8_t c : raw) {
+    a = (a + c) % 65521;
+    b = (b + a) % 65521;
+  }
+  std::vector<std::uint8_t> z = {0x78, 0x01, 0x01, std::uint8_t(raw.size()), std::uint8_t(raw.size() >> 8),
+                                 std::uint8_t(~raw.size()), std::uint8_t(~raw.size() >> 8)};
+  z.insert(z.end(), raw.begin(), raw.end());
+  be32(z, (b << 16) | a);
+  chunk("IDAT", z);
+  chunk("IEND", {});
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+}
+
 class AssetScene : public ::testing::Test {
  protected:
   host::HeadlessHost host;
@@ -37,8 +72,7 @@ class AssetScene : public ::testing::Test {
     fs::create_directories(root / "meshes");
     Write(root / "project.json", "{}");
     Write(root / "meshes" / "tri.obj", "v 0 0 0\nv 0 0 1\nv 1 0 0\nf 1 2 3\n");
-    const unsigned char pixels[4 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    ASSERT_TRUE(stbi_write_png((root / "meshes" / "tex.png").string().c_str(), 2, 2, 4, pixels, 8));
+    WritePng(root / "meshes" / "tex.png", 2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
     auto mesh = std::make_shared<host::Mesh>();
     std::string error;
     ASSERT_TRUE(host::ObjFile::Load(root / "meshes" / "tri.obj", *mesh, error)) << error;
