@@ -1,6 +1,7 @@
 #include "host/scene/FieldInfo.h"
 
 #include <charconv>
+#include <cstdio>
 #include <typeinfo>
 #include <cstdlib>
 #include <unordered_map>
@@ -189,6 +190,24 @@ bool SceneFieldContext::PathOf(const SceneObject& target, std::string& path) con
 }
 
 // ---- FieldInfo -------------------------------------------------------------------
+
+namespace {
+std::string RangeNumber(double v) {
+  if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.9g", v);
+  return buf;
+}
+}  // namespace
+
+std::string FieldRange::Describe() const {
+  return std::string(minExclusive ? "(" : "[") + RangeNumber(min) + ", " + RangeNumber(max) + "]";
+}
+
+bool FieldRange::Check(double v, FieldError& error) const {
+  if (Contains(v)) return true;
+  return error.Fail(RangeNumber(v) + " is outside " + Describe());
+}
 
 bool FieldInfo::ReadAt(void* owner, const Json& value, const FieldContext& context, FieldError& error) const {
   return read_(owner, value, context, error);
