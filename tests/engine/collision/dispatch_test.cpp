@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "CollisionScene.h"
+#include "engine/collision/PairRegistry.h"
+#include "engine/collision/SVCapsuleCollider.h"
 #include "engine/joints/SVBall.h"
 
 namespace SV::testing {
@@ -271,6 +273,38 @@ TEST_F(Dispatch, SwitchTablesMatchTheExactClassOnly) {
   sphere->radius = 0.05f;
   EXPECT_FALSE(can.Switch(*sphere));
   EXPECT_TRUE(can.Switch(*derived));  // not listed: the default
+}
+
+// Which kind's test runs for every ordered pair of kinds: the rows are the
+// first collider, the columns the other; 'x' marks a pair the row's tables
+// handle. Filled from the one pair registry; the capsule never collides itself.
+TEST_F(Dispatch, EveryKindPairIsHandledByTheOwnerInTheRegistry) {
+  struct Kind {
+    const char* name;
+    SVCollider* collider;
+  };
+  host::SceneObject* capsuleObject = Object("Capsule", {0, 5, 0});
+  const Kind kinds[] = {
+      {"sphere", Sphere("S", {0, 0, 0}, 0.5f)},
+      {"plane", Plane("P", {0, -3, 0})},
+      {"box", Box("B", {2, 0, 0}, {1, 1, 1})},
+      {"capsule", AddCollider<SVCapsuleCollider>(capsuleObject)},
+      {"ray", Ray("R", {4, 0, 0}, {0, 0, 1}, 1.0f)},
+  };
+  //                              sphere plane box capsule ray
+  const char* expected[] = {/* sphere  */ "x.x..",
+                            /* plane   */ "x.x..",
+                            /* box     */ "..x..",
+                            /* capsule */ ".....",
+                            /* ray     */ "xxx.."};
+  const size_t n = std::size(kinds);
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = 0; j < n; ++j) {
+      bool want = expected[i][j] == 'x';
+      SCOPED_TRACE(std::string(kinds[i].name) + " against " + kinds[j].name);
+      EXPECT_EQ(kinds[i].collider->CanHandleCollision(*kinds[j].collider), want);
+      EXPECT_EQ(PairRegistry::Instance().Has(typeid(*kinds[i].collider), typeid(*kinds[j].collider)), want);
+    }
 }
 
 TEST_F(Dispatch, PlaneOfAColliderFollowsItsUpAxis) {
