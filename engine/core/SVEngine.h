@@ -40,13 +40,13 @@ class SVEngine : public Singleton<SVEngine> {
  public:
   static constexpr int INITIALCOLLISIONTABLESIZE = 100;
   static constexpr float POOL_TRIM_INTERVAL = 3.0f;  // seconds of host real time
+  // Bounds of the settings, refused beyond on load and in SetNumIterations.
+  static constexpr int MAX_ITERATIONS = 1000;
+  static constexpr float MAX_GRAVITY = 1e4f;
 
   // Settings
   int LAYER_STATIC = 8;    // colliders without a body, disabled bodies
   int LAYER_DYNAMIC = 9;   // awake bodies and their colliders
-  // Bounds of the settings, refused beyond on load and in SetNumIterations.
-  static constexpr int MAX_ITERATIONS = 1000;
-  static constexpr float MAX_GRAVITY = 1e4f;
   int numIterations = 64;  // copied into the solver on creation; see SetNumIterations
   bool collisionBetweenConnectedBodies = false;
   bool handleAutoDisablingOfBodies = true;

@@ -72,6 +72,7 @@ class TypeBuilder {
   // A numeric or vector field whose values outside `range` are refused.
   template <class M>
   TypeBuilder& Field(std::string name, M T::*member, FieldRange range) {
+    static_assert(field_detail::kRangeApplies<M>, "a range applies to numbers and vectors only");
     type_.fields.push_back(MakeField<T>(std::move(name), member, range));
     return *this;
   }

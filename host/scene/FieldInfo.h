@@ -129,15 +129,10 @@ struct FieldRange {
 
   bool Contains(double v) const { return (minExclusive ? v > min : v >= min) && v <= max; }
   std::string Describe() const;  // "[0, 1]", "(0, 100000]"
-  // The bounds as floats hold them: a float field set to 0.0001 is in [0.0001, 1].
-  FieldRange ForFloat() const {
-    FieldRange r = *this;
-    if (std::isfinite(r.min)) r.min = double(float(r.min));
-    if (std::isfinite(r.max)) r.max = double(float(r.max));
-    return r;
-  }
-  // "10 is outside [0, 1]"; false when v is outside.
+  // "10 is outside [0, 1]"; false when v is outside. For a float value the
+  // bounds are compared as floats hold them (0.0001 is in [0.0001, 1]).
   bool Check(double v, FieldError& error) const;
+  bool CheckFloat(float v, FieldError& error) const;
 };
 // [min, max]
 inline FieldRange InRange(double min, double max) { return FieldRange{min, max, false}; }
@@ -630,17 +625,20 @@ struct FieldTraits<std::vector<E, A>> {
 namespace field_detail {
 // A range applies to numbers and to every component of a vector.
 template <class M>
+inline constexpr bool kRangeApplies = (std::is_arithmetic_v<M> && !std::is_same_v<M, bool>) ||
+                                      std::is_same_v<M, Vec2> || std::is_same_v<M, Vec3> || std::is_same_v<M, Vec4>;
+
+template <class M>
 bool CheckRange(const M& v, const FieldRange& range, FieldError& e) {
   if constexpr (std::is_same_v<M, float>) {
-    return range.ForFloat().Check(double(v), e);
+    return range.CheckFloat(v, e);
   } else if constexpr (std::is_arithmetic_v<M> && !std::is_same_v<M, bool>) {
     return range.Check(double(v), e);
   } else if constexpr (std::is_same_v<M, Vec2> || std::is_same_v<M, Vec3> || std::is_same_v<M, Vec4>) {
     constexpr int n = sizeof(M) / sizeof(float);
     const float* f = &v.x;
-    const FieldRange bounds = range.ForFloat();
     for (int i = 0; i < n; ++i)
-      if (!bounds.Check(double(f[i]), e)) {
+      if (!range.CheckFloat(f[i], e)) {
         e.AtIndex(std::size_t(i));
         return false;
       }
@@ -659,8 +657,7 @@ void SetAccessors(FieldInfo& f, M Owner::*member, std::optional<FieldRange> rang
     Owner& o = *static_cast<Owner*>(owner);
     M value = o.*member;  // the field keeps its value when reading fails
     if (!FieldTraits<M>::Read(j, value, ctx, e)) return false;
-    if constexpr (std::is_arithmetic_v<M> || std::is_same_v<M, Vec2> || std::is_same_v<M, Vec3> ||
-                  std::is_same_v<M, Vec4>) {
+    if constexpr (kRangeApplies<M>) {
       if (range && !CheckRange(value, *range, e)) return false;
     }
     o.*member = std::move(value);

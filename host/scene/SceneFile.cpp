@@ -19,6 +19,11 @@ namespace {
 
 constexpr int kMaxDepth = 256;                          // JSON nesting (hierarchy depth is bounded by it)
 constexpr std::size_t kMaxFileBytes = 64u * 1024 * 1024;  // larger files are refused unread
+// Poses a scene may give: beyond these a float transform loses every digit
+// that physics and drawing need. Scales are positive (a mirrored or flat
+// object has no valid mass or volume).
+const FieldRange kPositionRange = MagnitudeUpTo(1e7);
+const FieldRange kScaleRange = PositiveUpTo(1e5);
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
@@ -55,9 +60,10 @@ class SceneReader {
 
   static std::string ObjectWhere(const std::string& path) { return "object " + Quoted(path); }
 
-  static bool ReadVec3(const Json& j, Vec3& out, std::string& message) {
+  static bool ReadVec3(const Json& j, Vec3& out, std::string& message, const FieldRange* range = nullptr) {
     FieldError e;
-    if (FieldTraits<Vec3>::Read(j, out, FieldContext(), e)) return true;
+    if (FieldTraits<Vec3>::Read(j, out, FieldContext(), e) && (!range || field_detail::CheckRange(out, *range, e)))
+      return true;
     message = e.Describe();
     return false;
   }
@@ -102,7 +108,7 @@ class SceneReader {
     }
     if (auto position = j.find("position"); position != j.end()) {
       Vec3 p;
-      if (!ReadVec3(*position, p, message)) return Fail(where, "\"position\": " + message);
+      if (!ReadVec3(*position, p, message, &kPositionRange)) return Fail(where, "\"position\": " + message);
       object->transform().SetLocalPosition(p);
     }
     auto rotation = j.find("rotation");
@@ -123,7 +129,7 @@ class SceneReader {
     }
     if (auto scale = j.find("scale"); scale != j.end()) {
       Vec3 s;
-      if (!ReadVec3(*scale, s, message)) return Fail(where, "\"scale\": " + message);
+      if (!ReadVec3(*scale, s, message, &kScaleRange)) return Fail(where, "\"scale\": " + message);
       object->transform().SetLocalScale(s);
     }
     if (auto components = j.find("components"); components != j.end()) {
