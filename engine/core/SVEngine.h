@@ -77,7 +77,7 @@ class SVEngine : public Singleton<SVEngine> {
   int currentCollision = 0;
   int maxNumCollisions = 0;
   float reducingPoolsTime = 0.0f;
-  SVSurfaceParameters* defaultSurfaceParameters = nullptr;
+  host::Ref<SVSurfaceParameters> defaultSurfaceParameters;  // empty once destroyed: contacts fall back
 
   SVEngine();
   ~SVEngine() override;
@@ -105,10 +105,12 @@ class SVEngine : public Singleton<SVEngine> {
   // Pending one-time set-up: scale resets, colliders, body masses, joints.
   void ResetTransformsAndInitColliders();
   // Islands and auto-disable, one solve per island.
-  void ProcessIslands();
-  void InternalHandleAutoDisabling();
+  void ProcessIslands(const StepContext& step);
+  void InternalHandleAutoDisabling(const StepContext& step);
   // Solves one island: body is its bodies, jointOri its joints and contacts.
-  void QuickStepper(std::vector<SVRigidbody*>& body, std::vector<SVJoint*>& jointOri);
+  void QuickStepper(std::vector<SVRigidbody*>& body, std::vector<SVJoint*>& jointOri, const StepContext& step);
+  // The context of a pass: the host's fixed step length, qs, the shared generator.
+  StepContext MakeStepContext() const;
   // The whole fixed-step pass.
   void Step();
   // Draws the contact points of this pass's pair records.
@@ -141,6 +143,8 @@ class SVEngine : public Singleton<SVEngine> {
   void initWorkStructs();
   void CheckLayers() const;
   void TrimPools();
+  // Empties the contact lists of every body the pass's contacts were given to.
+  void ReleaseContacts();
   void GrowCollisionTable(int id);
 };
 

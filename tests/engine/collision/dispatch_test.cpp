@@ -290,13 +290,15 @@ TEST_F(Dispatch, EveryKindPairIsHandledByTheOwnerInTheRegistry) {
       {"box", Box("B", {2, 0, 0}, {1, 1, 1})},
       {"capsule", AddCollider<SVCapsuleCollider>(capsuleObject)},
       {"ray", Ray("R", {4, 0, 0}, {0, 0, 1}, 1.0f)},
+      {"wheel", Wheel("W", {6, 0, 0}, 0.5f, 0.1f)},
   };
-  //                              sphere plane box capsule ray
-  const char* expected[] = {/* sphere  */ "x.x..",
-                            /* plane   */ "x.x..",
-                            /* box     */ "..x..",
-                            /* capsule */ ".....",
-                            /* ray     */ "xxx.."};
+  //                              sphere plane box capsule ray wheel
+  const char* expected[] = {/* sphere  */ "x.x...",
+                            /* plane   */ "x.x...",
+                            /* box     */ "..x...",
+                            /* capsule */ "......",
+                            /* ray     */ "xxx...",
+                            /* wheel   */ "xxx.xx"};
   const size_t n = std::size(kinds);
   for (size_t i = 0; i < n; ++i)
     for (size_t j = 0; j < n; ++j) {

@@ -57,7 +57,7 @@ TEST(QuickStepperTest, JointsWithoutRowsAreSkippedAndTheirSlotReused) {
   EXPECT_EQ(f.world->p2.jinfo[1].ofs, 2);
   EXPECT_EQ(f.world->p2.jinfo[1].m, 3);
   EXPECT_TRUE(f.world->p2.joint.empty());  // emptied after the solve
-  EXPECT_EQ(Constraint::fps, 50.0f);
+  EXPECT_EQ(first->fps, 50.0f);  // 1 / the host's fixed step length
 }
 
 TEST(QuickStepperTest, RowsArriveResetEveryPass) {
