@@ -145,6 +145,14 @@ TEST_F(MenuTest, StoredPaintAppliesOnStartAndUnknownCodesLeaveTheCar) {
                                        : host::Color32::From(GetCarInfo(0).paint);
     EXPECT_EQ(BodyColor(m, 0), expected);
   }
+  // Cars not selected at start show their paint too, once browsed to.
+  host::StoredSettings::OpenInMemory();
+  Set("Car2Unlock", 1);
+  Set("1BodyColor", 6);
+  MainMenuScript& m = OpenMenu();
+  Press("Play");
+  Press("Right");
+  EXPECT_EQ(BodyColor(m, 1), host::Color32(60, 184, 0, 255));
 }
 
 TEST_F(MenuTest, ALevelButtonStoresTheTrackAndStartsTheDriveFiveSecondsLater) {
