@@ -4,6 +4,7 @@
 #include "engine/collision/SVPlaneCollider.h"
 #include "engine/collision/SVRayCollider.h"
 #include "engine/collision/SVSphereCollider.h"
+#include "engine/collision/SVWheelCollider.h"
 
 namespace SV {
 
@@ -26,6 +27,13 @@ void RegisterColliderPairs(PairRegistry& r) {
   r.Add<SVRayCollider, SVBoxCollider>(&SVRayCollider::dCollideRayBox);
   r.Add<SVRayCollider, SVPlaneCollider>(&SVRayCollider::dCollideRayPlane);
   r.Add<SVRayCollider, SVSphereCollider>(&SVRayCollider::dCollideRaySphere);
+
+  // The wheel: its own plane test; a sphere of radius r + s against the rest.
+  r.Add<SVWheelCollider, SVPlaneCollider>(&SVWheelCollider::CollideWheelPlane);
+  r.Add<SVWheelCollider, SVSphereCollider>(&SVWheelCollider::FakeCollideWheelSphere);
+  r.Add<SVWheelCollider, SVWheelCollider>(&SVWheelCollider::FakeCollideWheelWheel);
+  r.Add<SVWheelCollider, SVBoxCollider>(&SVWheelCollider::FakeCollideWheelBox);
+  r.Add<SVWheelCollider, SVRayCollider>(&SVWheelCollider::FakeCollideWheelRay);
 }
 
 PairRegistry& PairRegistry::Instance() {
