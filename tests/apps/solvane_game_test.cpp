@@ -3,21 +3,21 @@
 // reach their button, and broken scripts.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/ProgramRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+
+using test_support::ShellQuote;
 
 struct GameRun {
   int status = -1;
@@ -31,12 +31,6 @@ struct GameRun {
     return none;
   }
 };
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 bool Has(const json& list, const std::string& item) {
   for (const json& e : list)
@@ -54,35 +48,19 @@ class SolvaneGameTest : public ::testing::Test {
   }
   ~SolvaneGameTest() override { fs::remove_all(dir); }
 
-  static fs::path Program() {
-    fs::path self = fs::read_symlink("/proc/self/exe");
-    return self.parent_path().parent_path() / "apps" / "solvane-game" / "solvane-game";
-  }
-
   // Runs the game headless on a script (JSON text) with this test's settings folder.
   GameRun Run(const std::string& script, const std::string& extra = "--scene Menu") {
     fs::path file = dir / "script.json";
     std::ofstream(file) << script;
-    fs::path errFile = dir / "stderr.txt";
-    std::string cmd = Quote(Program().string()) + " --headless --script " + Quote(file.string()) +
-                      " --settings-dir " + Quote((dir / "settings").string()) + " " + extra + " 2>" +
-                      Quote(errFile.string());
-    GameRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::string text;
-    std::array<char, 4096> buf;
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) text.append(buf.data(), n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
+    test_support::ProgramRun run = test_support::RunProgram(
+        ShellQuote(test_support::BuildProgram("solvane-game/solvane-game").string()) + " --headless --script " +
+        ShellQuote(file.string()) + " --settings-dir " + ShellQuote((dir / "settings").string()) + " " + extra);
+    GameRun r{run.status, {}, run.err};
+    for (const std::string& line : run.out) {
       json j = json::parse(line, nullptr, false);
       EXPECT_FALSE(j.is_discarded()) << "not JSON: " << line;
       r.lines.push_back(j);
     }
-    std::ifstream e(errFile);
-    r.err.assign(std::istreambuf_iterator<char>(e), {});
     return r;
   }
 
