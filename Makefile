@@ -6,7 +6,7 @@ WERROR ?= OFF
 BUILD := build/$(PRESET)
 
 .DEFAULT_GOAL := build
-.PHONY: deps configure build run test sanitize bench bench-docs clean
+.PHONY: deps configure build run demos test sanitize bench bench-docs clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -18,7 +18,10 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@bash scripts/run.sh $(BUILD)
+	@bash scripts/run.sh $(BUILD) game
+
+demos: build
+	@bash scripts/run.sh $(BUILD) demos
 
 test: build
 	@bash scripts/test.sh $(BUILD)
