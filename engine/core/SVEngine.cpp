@@ -320,8 +320,14 @@ void SVEngine::Step() {
 
   {
     PassTimer integrationTimer(timings.integration);
-    for (SVRigidbody* b : rigidbodies) b->FixedStep(step);
+    for (SVRigidbody* b : rigidbodies) {
+      b->FixedStep(step);
+      if (b->stoppedNonFinite) bodyScratch_.push_back(b);
+    }
   }
+  // Disabling unregisters, so it waits until the list is no longer walked.
+  for (SVRigidbody* b : bodyScratch_) b->SetEnabled(false);
+  bodyScratch_.clear();
 
   TrimPools();
   EngineTime += 1;
