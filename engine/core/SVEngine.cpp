@@ -187,13 +187,9 @@ void SVEngine::RegisterCollision(SVCollider* col0, SVCollider* col1) {
   collisions.push_back(r);
   if (r->GenerateContactGeoms_Managed() > 0) {
     r->SetupContact(*this);
-    // The record may have swapped its colliders; handlers see its final order.
-    SVCollider* first = r->col0;
-    SVCollider* second = r->col1;
-    if (SVRigidbody* body = first ? first->svRigidbody.get() : nullptr; body && body->HasCollisionHandlers())
-      body->OnCollision(*r);
-    if (SVRigidbody* body = second ? second->svRigidbody.get() : nullptr; body && body->HasCollisionHandlers())
-      body->OnCollision(*r);
+    // The reported order, even when the record swapped its colliders for the test.
+    if (SVRigidbody* body = col0->svRigidbody.get(); body && body->HasCollisionHandlers()) body->OnCollision(*r);
+    if (SVRigidbody* body = col1->svRigidbody.get(); body && body->HasCollisionHandlers()) body->OnCollision(*r);
   }
   collisionTable.Set(id0, id1, stamp);
 }
