@@ -10,7 +10,8 @@
 #include "engine/collision/SVRayCollider.h"
 #include "engine/collision/SVSphereCollider.h"
 #include "engine/core/SVEngine.h"
-#include "engine/debug/ISVUtilsEditor.h"
+#include "engine/collision/ISVUtilsEditor.h"
+#include "engine/debug/SVMeshAsset.h"
 #include "engine/math/Vector3Extension.h"
 #include "host/media/Material.h"
 #include "host/media/Mesh.h"
@@ -321,7 +322,7 @@ void SVWheelCollider::GenerateMesh(int nR, int nS, ISVUtilsEditor* utilsEditor) 
   auto* display = sceneObject().GetComponent<host::MeshDisplay>();
   if (!display) display = sceneObject().AddComponent<host::MeshDisplay>();
   auto mesh = BuildTorus(r, s, nR, nS);
-  if (utilsEditor) utilsEditor->CreateAsset(mesh, "assets/Solvane/demomeshes/meshes/torus.asset");
+  if (utilsEditor) utilsEditor->CreateAsset(SVMeshAsset(mesh), "assets/Solvane/demomeshes/meshes/torus.asset");
   display->SetSharedMesh(mesh);
   if (display->sharedMaterials().empty())
     display->SetSharedMaterial(std::make_shared<host::Material>(host::Color{0.15f, 0.15f, 0.17f, 1.0f}, "Tyre"));
