@@ -101,6 +101,8 @@ void SVEngine::OnDestroy() {
 
 host::SceneObject* SVEngine::ContactsObject() const { return contacts.get(); }
 
+void SVEngine::SetDefaultSurface(SVSurfaceParameters* surface) { defaultSurfaceParameters.reset(surface); }
+
 // ---- Registration -------------------------------------------------------------
 
 void SVEngine::RegisterRigidbody(SVRigidbody* rigidbody) {

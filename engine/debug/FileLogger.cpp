@@ -137,7 +137,7 @@ void FileLogger::HandleLog(const std::string& message, const std::string& stackT
   const SVEngine* world = SVEngine::Instance();
   const std::string line =
       ToAscii(FormatLine(LocalTime(std::chrono::system_clock::now()), host::Time::frameCount(),
-                         world ? world->EngineTime : 0, host::Time::deltaTime(), host::Time::fixedDeltaTime(), type,
+                         world ? world->PassCount() : 0, host::Time::deltaTime(), host::Time::fixedDeltaTime(), type,
                          message, stackTrace));
   // Appending gives the same file as rewriting the old content followed by the
   // line, without reading back a file that grows with every message.

@@ -38,7 +38,7 @@ class CollisionScene : public ::testing::Test {
     world = w->AddComponent<SVEngine>();
     if (withSurface) {
       surface = w->AddComponent<SVSurfaceParameters>();
-      world->defaultSurfaceParameters = surface;
+      world->SetDefaultSurface(surface);
     }
   }
   void SetUp() override { MakeWorld(); }

@@ -18,6 +18,7 @@
 #include "host/headless/HeadlessHost.h"
 #include "host/scene/SceneObject.h"
 #include "host/services/Log.h"
+#include "engine/support/WorldAccess.h"
 
 namespace SV {
 namespace {
@@ -69,12 +70,12 @@ class DestroyMidRun : public ::testing::Test {
 TEST_F(DestroyMidRun, WorldSurfaceLeavesContactsOnTheFallback) {
   Load("boxstack");
   SVSurfaceParameters* surface = World().sceneObject().GetComponent<SVSurfaceParameters>();
-  ASSERT_EQ(World().defaultSurfaceParameters.get(), surface);
+  ASSERT_EQ(World().DefaultSurface(), surface);
   DestroyAndStep(surface);
-  EXPECT_EQ(World().defaultSurfaceParameters.get(), nullptr);
-  ASSERT_GT(World().currentContact, 0);
-  for (int i = 0; i < World().currentContact; ++i)
-    EXPECT_EQ(World().contactsPool[std::size_t(i)]->contactInfo.surface.get(), &SVSurfaceParameters::Fallback());
+  EXPECT_EQ(World().DefaultSurface(), nullptr);
+  ASSERT_GT(World().ContactCount(), 0);
+  for (int i = 0; i < World().ContactCount(); ++i)
+    EXPECT_EQ(testing::WorldAccess::contactsPool(World())[std::size_t(i)]->contactInfo.surface.get(), &SVSurfaceParameters::Fallback());
   ExpectStackStillUp();
 }
 
@@ -88,8 +89,8 @@ TEST_F(DestroyMidRun, ContactSurfaceOfAColliderReadsAsNone) {
   host.Step(1);
   DestroyAndStep(own, 1);  // the ground's contacts of the last pass still name it
   int orphaned = 0;
-  for (int i = 0; i < World().currentContact; ++i)
-    orphaned += World().contactsPool[std::size_t(i)]->contactInfo.surface ? 0 : 1;
+  for (int i = 0; i < World().ContactCount(); ++i)
+    orphaned += testing::WorldAccess::contactsPool(World())[std::size_t(i)]->contactInfo.surface ? 0 : 1;
   EXPECT_GT(orphaned, 0);
   host.Step(5);  // solved on the fallback surface
   ExpectStackStillUp();
@@ -98,14 +99,14 @@ TEST_F(DestroyMidRun, ContactSurfaceOfAColliderReadsAsNone) {
 TEST_F(DestroyMidRun, BodyLeavesRegistriesListsAndContacts) {
   Load("boxstack");
   SVRigidbody* middle = Object("Box5").GetComponent<SVRigidbody>();
-  const std::size_t bodies = World().rigidbodies.size();
+  const std::size_t bodies = World().Bodies().size();
   DestroyAndStep(&middle->sceneObject());
-  EXPECT_EQ(World().rigidbodies.size(), bodies - 1);
-  for (SVRigidbody* b : World().rigidbodies) EXPECT_NE(b, middle);
-  for (SVCollider* c : World().colliders) EXPECT_NE(c->svRigidbody.get(), middle);
+  EXPECT_EQ(World().Bodies().size(), bodies - 1);
+  for (SVRigidbody* b : World().Bodies()) EXPECT_NE(b, middle);
+  for (SVCollider* c : World().Colliders()) EXPECT_NE(c->svRigidbody.get(), middle);
   ExpectNobodyNames(middle);
-  for (int i = 0; i < World().currentContact; ++i) {
-    const SVContact* c = World().contactsPool[std::size_t(i)];
+  for (int i = 0; i < World().ContactCount(); ++i) {
+    const SVContact* c = testing::WorldAccess::contactsPool(World())[std::size_t(i)];
     EXPECT_NE(c->FirstBody(), middle);
     EXPECT_NE(c->SecondBody(), middle);
   }
@@ -117,11 +118,11 @@ TEST_F(DestroyMidRun, ColliderLeavesThePairRecordsOfThePass) {
   SVCollider* collider = box.GetComponent<SVCollider>();
   host::SceneObject::Destroy(collider);
   host.Step(1);  // freed after the overlap reports of this frame
-  for (const SVCollision* r : World().collisions) {
+  for (const SVCollision* r : World().Collisions()) {
     EXPECT_NE(r->col0, collider);
     EXPECT_NE(r->col1, collider);
   }
-  for (const SVCollider* c : World().colliders) EXPECT_NE(c, collider);
+  for (const SVCollider* c : World().Colliders()) EXPECT_NE(c, collider);
   host.Step(10);
 }
 
@@ -134,7 +135,7 @@ TEST_F(DestroyMidRun, JointBodyLeavesTheJointDetached) {
   EXPECT_FALSE(joint->IsAttached());
   EXPECT_EQ(joint->FirstBody(), nullptr);
   EXPECT_EQ(joint->SecondBody(), nullptr);
-  EXPECT_TRUE(World().joints.empty());
+  EXPECT_TRUE(World().Joints().empty());
 }
 
 TEST_F(DestroyMidRun, WorldLeavesNoContactsOnTheBodies) {

@@ -34,7 +34,7 @@ class FrameTalker : public host::Component {
   };
   std::vector<Said> said;
   void OnFrame() override {
-    said.push_back({host::Time::frameCount(), SVEngine::Instance()->EngineTime});
+    said.push_back({host::Time::frameCount(), SVEngine::Instance()->PassCount()});
     host::Log::Info("frame message " + std::to_string(said.size()));
   }
 };

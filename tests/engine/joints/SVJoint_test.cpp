@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/joints/AngularAxisRows.h"
 #include "engine/joints/SVBall.h"
 #include "engine/joints/SVFixed.h"
 #include "engine/support/WorldFixture.h"
+#include "engine/support/WorldAccess.h"
 
 namespace SV {
 namespace {
@@ -50,7 +52,7 @@ TEST(SVJointTest, AttachingTwiceRegistersOnceAndDetachRemovesOnlyItsNodes) {
   SVBall* first = MakeJoint<SVBall>(f, Vec3{1, 0, 0}, a, b);
   SVBall* second = MakeJoint<SVBall>(f, Vec3{1, 1, 0}, a, b);
   f.Step();  // the start hooks attach again
-  EXPECT_EQ(f.world->joints.size(), 2u);
+  EXPECT_EQ(f.world->Joints().size(), 2u);
   EXPECT_EQ(a->jointNodes.size(), 2u);
   EXPECT_EQ(b->jointNodes.size(), 2u);
   EXPECT_TRUE(first->IsAttached());
@@ -66,10 +68,10 @@ TEST(SVJointTest, AttachingTwiceRegistersOnceAndDetachRemovesOnlyItsNodes) {
   ASSERT_EQ(b->jointNodes.size(), 1u);
   EXPECT_EQ(a->jointNodes[0].joint, second);
   EXPECT_EQ(b->jointNodes[0].joint, second);
-  EXPECT_EQ(f.world->joints.size(), 1u);
+  EXPECT_EQ(f.world->Joints().size(), 1u);
 
   first->SetEnabled(true);  // attached again and measured again at the next pass
-  EXPECT_EQ(f.world->jointsToInitAfterResetScales.size(), 1u);
+  EXPECT_EQ(testing::WorldAccess::jointsToInitAfterResetScales(*f.world).size(), 1u);
   EXPECT_EQ(a->jointNodes.size(), 2u);
 }
 
@@ -78,7 +80,7 @@ TEST(SVJointTest, JointWithoutBodiesStaysUnattached) {
   SVBall* j = MakeJoint<SVBall>(f, Vec3{}, nullptr, nullptr);
   f.Step();
   EXPECT_FALSE(j->IsAttached());
-  EXPECT_TRUE(f.world->joints.empty());
+  EXPECT_TRUE(f.world->Joints().empty());
   j->SetEnabled(false);  // detaching an unattached joint is harmless
 }
 
@@ -175,7 +177,7 @@ TEST(SVJointTest, FixedOrientationRowsVanishAtTheRelativeRotationEitherSign) {
 
   for (const Quat& q : {qrel, negated}) {
     auto rows = FreshRows(6);
-    j->setFixedOrientation(rows, kStep, q, 3);
+    setFixedOrientation(*j, rows, kStep, q, 3);
     for (int i = 3; i < 6; ++i) EXPECT_NEAR(rows[i].c, 0.0f, 1e-5f);
     EXPECT_EQ(rows[3].J1a, (Vec3{1, 0, 0}));
     EXPECT_EQ(rows[5].J2a, (Vec3{0, 0, -1}));
@@ -186,8 +188,8 @@ TEST(SVJointTest, FixedOrientationRowsVanishAtTheRelativeRotationEitherSign) {
   // turns the second body back (relative angular velocity along -axis).
   b->transform().SetRotation(Quat::AngleAxis(2, Vec3{0, 1, 0}) * qb);
   auto rowsA = FreshRows(6), rowsB = FreshRows(6);
-  j->setFixedOrientation(rowsA, kStep, qrel, 3);
-  j->setFixedOrientation(rowsB, kStep, negated, 3);
+  setFixedOrientation(*j, rowsA, kStep, qrel, 3);
+  setFixedOrientation(*j, rowsB, kStep, negated, 3);
   for (int i = 3; i < 6; ++i) EXPECT_NEAR(rowsA[i].c, rowsB[i].c, 1e-5f);
   float expected = 2 * std::sin(1 * 0.017453292f) * 50 * 0.2f;
   EXPECT_NEAR(rowsA[4].c, expected, 1e-3f);

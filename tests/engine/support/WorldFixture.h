@@ -74,7 +74,8 @@ class StubBroadphase : public host::Component {
   void OnFixedStep() override {
     SVEngine* world = SVEngine::Instance();
     if (!world) return;
-    std::vector<SVCollider*> cs = world->colliders;
+    const auto all = world->Colliders();
+    std::vector<SVCollider*> cs(all.begin(), all.end());
     for (std::size_t i = 0; i < cs.size(); ++i)
       for (std::size_t j = i + 1; j < cs.size(); ++j) {
         SVRigidbody* a = cs[i]->svRigidbody.get();
