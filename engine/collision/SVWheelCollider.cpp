@@ -71,6 +71,16 @@ SVContactGeom Point(const Vec3& pos, const Vec3& normal, float depth, int side1,
   return g;
 }
 
+// A plane point among the first `count` points of the list at the same
+// place with the same normal, within float precision.
+bool RepeatsPlanePoint(const ContactGeomList& list, std::size_t count, const SVContactGeom& g) {
+  for (std::size_t j = 0; j < count; ++j)
+    if (list[j].side1 == 10 && (g.pos - list[j].pos).sqrMagnitude() < 1.1920929e-7f &&
+        1.0f - Vec3::Dot(g.normal, list[j].normal) < 1.1920929e-7f)
+      return true;
+  return false;
+}
+
 }  // namespace
 
 void SVWheelCollider::OnCreate() {
@@ -287,9 +297,16 @@ int SVWheelCollider::CollideWithTriangle(const Vec3 dv[3], const std::uint32_t i
   if (n == Vec3{}) return sum;
   SVPlane plane{n, -Vec3::Dot(n, dv[0])};
   if (Vec3::Dot(n, wheel.transform().position()) + plane.d < 0.0f) return sum;  // centre behind the triangle
-  int m = wheel.CollideWithPlane(plane, contacts, dv);
-  for (std::size_t i = contacts.size() - m; i < contacts.size(); ++i) contacts[i].normal = -n;
-  return sum + m;
+  const std::size_t first = contacts.size();
+  wheel.CollideWithPlane(plane, contacts, dv);
+  // A rim point on an edge lies inside both triangles: the second copy is dropped.
+  std::size_t kept = first;
+  for (std::size_t i = first; i < contacts.size(); ++i) {
+    contacts[i].normal = -n;
+    if (!RepeatsPlanePoint(contacts, first, contacts[i])) contacts[kept++] = contacts[i];
+  }
+  contacts.resize(kept);
+  return sum + static_cast<int>(kept - first);
 }
 
 std::shared_ptr<host::Mesh> SVWheelCollider::BuildTorus(float r, float s, int nR, int nS) {

@@ -179,6 +179,19 @@ TEST_F(WheelPairs, TriangleFaceEdgesAndSharedEdgeKeys) {
   EXPECT_EQ(segments.size(), 5u);
   EXPECT_EQ(SVWheelCollider::getSegmentId(2, 1), (std::uint64_t{2} << 32) | 1u);
 
+  // With the rim point on the shared diagonal: one face point, not one per
+  // triangle, and the diagonal itself under the rim as an edge point.
+  list.clear();
+  segments.clear();
+  w->transform().SetPosition({0.5f, 0.55f, -0.5f});
+  n = SVWheelCollider::CollideWithTriangle(left, idl, segments, *w, list);
+  n += SVWheelCollider::CollideWithTriangle(right, idr, segments, *w, list);
+  ASSERT_EQ(n, 2);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].side1, 11);
+  EXPECT_EQ(list[1].side1, 10);
+  EXPECT_TRUE(Approx(list[1].pos, {0.5f, -0.05f, -0.5f}));
+
   // Seen from behind the face there is no face point.
   list.clear();
   segments.clear();
