@@ -127,6 +127,10 @@ class FieldContext {
   virtual bool PathOf(const SceneObject& target, std::string& path) const;
   // Copying: the object or component a copied reference should point at.
   virtual Object* Remap(Object* target) const { return target; }
+
+  // Folder that {"asset": PATH} fields are relative to: the scene file's
+  // folder; empty means the current directory (see AssetRef.h).
+  std::string assetFolder;
 };
 
 // Resolves paths in one scene (duplicates are refused as ambiguous) and writes

@@ -1,6 +1,7 @@
 #include "host/scene/SceneFile.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
@@ -78,7 +79,8 @@ std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 class SceneReader {
  public:
-  SceneReader(std::string source, Scene& scene) : source_(std::move(source)), scene_(scene) {}
+  SceneReader(std::string source, Scene& scene, std::string assetFolder)
+      : source_(std::move(source)), scene_(scene), assetFolder_(std::move(assetFolder)) {}
 
   bool Read(const Json& doc) {
     if (!doc.is_object()) return Fail("the document", "expected an object with \"objects\", got " + JsonTypeName(doc));
@@ -230,6 +232,7 @@ class SceneReader {
   // Field values, once every object exists so that references can be resolved.
   bool ReadFields() {
     SceneFieldContext context(scene_);
+    context.assetFolder = assetFolder_;
     for (const PendingFields& p : pending_) {
       for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
         const FieldInfo* field = p.type->FindField(it.key());
@@ -246,6 +249,7 @@ class SceneReader {
 
   std::string source_;
   Scene& scene_;
+  std::string assetFolder_;
   std::vector<PendingFields> pending_;
   std::string error_;
 };
@@ -394,7 +398,7 @@ void Pretty(const Json& j, int indent, std::string& out) {
 }  // namespace
 
 std::unique_ptr<Scene> ReadSceneJson(const std::string& text, const std::string& sourceName, std::string name,
-                                     int buildIndex, std::string& error) {
+                                     int buildIndex, std::string& error, const std::string& assetFolder) {
   error.clear();
   Json doc;
   std::string parseError;
@@ -403,7 +407,7 @@ std::unique_ptr<Scene> ReadSceneJson(const std::string& text, const std::string&
     return nullptr;
   }
   auto scene = std::make_unique<Scene>(std::move(name), buildIndex);
-  SceneReader reader(sourceName, *scene);
+  SceneReader reader(sourceName, *scene, assetFolder);
   if (!reader.Read(doc)) {
     error = reader.error();
     return nullptr;  // the partly built, dormant scene goes with it
@@ -430,14 +434,25 @@ std::unique_ptr<Scene> ReadSceneFile(const std::string& path, std::string name, 
     error = path + ": cannot read the file";
     return nullptr;
   }
-  auto scene = ReadSceneJson(text, path, std::move(name), buildIndex, error);
+  auto scene = ReadSceneJson(text, path, std::move(name), buildIndex, error,
+                             std::filesystem::path(path).parent_path().string());
   if (scene) scene->path = path;
   return scene;
 }
 
+namespace {
+std::string WriteSceneJsonIn(const Scene& scene, const std::string& assetFolder, std::string& error);
+}
+
 std::string WriteSceneJson(const Scene& scene, std::string& error) {
+  return WriteSceneJsonIn(scene, std::filesystem::path(scene.path).parent_path().string(), error);
+}
+
+namespace {
+std::string WriteSceneJsonIn(const Scene& scene, const std::string& assetFolder, std::string& error) {
   error.clear();
   SceneWriteContext context(scene);
+  context.assetFolder = assetFolder;
   Json objects = Json::array();
   for (SceneObject* root : scene.GetRootObjects())
     if (context.IsSavedObject(*root)) objects.push_back(WriteObject(*root, context));
@@ -448,6 +463,7 @@ std::string WriteSceneJson(const Scene& scene, std::string& error) {
   Pretty(doc, 0, text);
   return text + "\n";
 }
+}  // namespace
 
 std::string WriteSceneJson(const Scene& scene) {
   std::string ignored;
@@ -456,7 +472,7 @@ std::string WriteSceneJson(const Scene& scene) {
 
 bool WriteSceneFile(const Scene& scene, const std::string& path, std::string& error) {
   std::string problem;
-  std::string text = WriteSceneJson(scene, problem);
+  std::string text = WriteSceneJsonIn(scene, std::filesystem::path(path).parent_path().string(), problem);
   if (!problem.empty()) {
     error = path + ": not saved: " + problem;
     return false;
