@@ -6,7 +6,6 @@
 
 #include "engine/collision/AssetFile.h"
 #include "engine/collision/ISVUtilsEditor.h"
-#include "engine/debug/SVMeshAsset.h"
 #include "host/media/Mesh.h"
 #include "host/media/Texture.h"
 
@@ -67,12 +66,12 @@ void SVTerrainData::CreateOrUpdateMesh(std::vector<Vec3>& vertices, std::vector<
     std::string path = ChunkPath(meshId);
     if (auto mesh = utilsEditor->LoadAssetAtPath<host::Mesh>(path)) {
       SetupMesh(*mesh, vertices, triangles0);
-      utilsEditor->SetDirty(mesh.get());
+      utilsEditor->SetDirty(mesh);
     } else {
       auto created = std::make_shared<host::Mesh>();
       created->name = path.substr(path.find_last_of('/') + 1);
       SetupMesh(*created, vertices, triangles0);
-      utilsEditor->CreateAsset(SVMeshAsset(created), path);
+      utilsEditor->CreateAsset(created, path);
     }
   }
   vertices.clear();
@@ -103,7 +102,7 @@ void SVTerrainData::CreateFromTexture(bool smooth, ISVUtilsEditor* utilsEditor) 
       auto old = utilsEditor->LoadAssetAtPath<host::Mesh>(ChunkPath(i));
       if (!old) break;
       SetupMesh(*old, {}, {});
-      utilsEditor->SetDirty(old.get());
+      utilsEditor->SetDirty(old);
     }
 }
 

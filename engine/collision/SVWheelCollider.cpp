@@ -11,7 +11,6 @@
 #include "engine/collision/SVSphereCollider.h"
 #include "engine/core/SVEngine.h"
 #include "engine/collision/ISVUtilsEditor.h"
-#include "engine/debug/SVMeshAsset.h"
 #include "engine/math/Vector3Extension.h"
 #include "host/media/Material.h"
 #include "host/media/Mesh.h"
@@ -69,16 +68,6 @@ SVContactGeom Point(const Vec3& pos, const Vec3& normal, float depth, int side1,
   g.side1 = side1;
   g.side2 = side2;
   return g;
-}
-
-// A plane point among the first `count` points of the list at the same
-// place with the same normal, within float precision.
-bool RepeatsPlanePoint(const ContactGeomList& list, std::size_t count, const SVContactGeom& g) {
-  for (std::size_t j = 0; j < count; ++j)
-    if (list[j].side1 == 10 && (g.pos - list[j].pos).sqrMagnitude() < 1.1920929e-7f &&
-        1.0f - Vec3::Dot(g.normal, list[j].normal) < 1.1920929e-7f)
-      return true;
-  return false;
 }
 
 }  // namespace
@@ -270,45 +259,6 @@ int SVWheelCollider::CollideWithRay(SVRayCollider& b, ContactGeomList& contactGe
   return CollideWithSegment(ray.origin, ray.end, contactGeoms);
 }
 
-std::uint64_t SVWheelCollider::getSegmentId(std::uint32_t idA, std::uint32_t idB) {
-  std::uint64_t lo = idA < idB ? idA : idB, hi = idA < idB ? idB : idA;
-  return (hi << 32) | lo;
-}
-
-int SVWheelCollider::CollideWithTriangle(const Vec3 dv[3], const std::uint32_t indices[3],
-                                         std::vector<std::uint64_t>& collidedSegments, SVWheelCollider& wheel,
-                                         ContactGeomList& contacts) {
-  int sum = 0;
-  for (int i = 0; i < 3; ++i) {
-    int j = (i + 1) % 3;
-    std::uint64_t key = getSegmentId(indices[i], indices[j]);
-    bool seen = false;
-    for (std::uint64_t k : collidedSegments)
-      if (k == key) {
-        seen = true;
-        break;
-      }
-    if (seen) continue;
-    sum += wheel.CollideWithSegment(dv[i], dv[j], contacts);
-    collidedSegments.push_back(key);
-  }
-  // A degenerate triangle offers its edges only.
-  Vec3 n = Normalised(Vec3::Cross(dv[1] - dv[0], dv[2] - dv[0]));
-  if (n == Vec3{}) return sum;
-  SVPlane plane{n, -Vec3::Dot(n, dv[0])};
-  if (Vec3::Dot(n, wheel.transform().position()) + plane.d < 0.0f) return sum;  // centre behind the triangle
-  const std::size_t first = contacts.size();
-  wheel.CollideWithPlane(plane, contacts, dv);
-  // A rim point on an edge lies inside both triangles: the second copy is dropped.
-  std::size_t kept = first;
-  for (std::size_t i = first; i < contacts.size(); ++i) {
-    contacts[i].normal = -n;
-    if (!RepeatsPlanePoint(contacts, first, contacts[i])) contacts[kept++] = contacts[i];
-  }
-  contacts.resize(kept);
-  return sum + static_cast<int>(kept - first);
-}
-
 std::shared_ptr<host::Mesh> SVWheelCollider::BuildTorus(float r, float s, int nR, int nS) {
   const float twoPi = 6.2831855f;
   std::vector<Vec3> vertices;
@@ -339,7 +289,7 @@ void SVWheelCollider::GenerateMesh(int nR, int nS, ISVUtilsEditor* utilsEditor) 
   auto* display = sceneObject().GetComponent<host::MeshDisplay>();
   if (!display) display = sceneObject().AddComponent<host::MeshDisplay>();
   auto mesh = BuildTorus(r, s, nR, nS);
-  if (utilsEditor) utilsEditor->CreateAsset(SVMeshAsset(mesh), "assets/Solvane/demomeshes/meshes/torus.asset");
+  if (utilsEditor) utilsEditor->CreateAsset(mesh, "assets/Solvane/demomeshes/meshes/torus.asset");
   display->SetSharedMesh(mesh);
   if (display->sharedMaterials().empty())
     display->SetSharedMaterial(std::make_shared<host::Material>(host::Color{0.15f, 0.15f, 0.17f, 1.0f}, "Tyre"));

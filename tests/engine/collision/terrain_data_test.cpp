@@ -8,7 +8,6 @@
 
 #include "engine/collision/SVTerrainData.h"
 #include "engine/collision/ISVUtilsEditor.h"
-#include "engine/debug/SVMeshAsset.h"
 #include "host/media/Mesh.h"
 #include "host/media/Texture.h"
 
@@ -21,16 +20,18 @@ class MemoryEditor : public ISVUtilsEditor {
   std::map<std::string, std::shared_ptr<host::Mesh>> meshes;
   int created = 0, dirtied = 0;
 
-  std::shared_ptr<void> LoadAsset(const std::string& path, std::type_index type) override {
+  std::shared_ptr<void> LoadAssetAtPath(const std::string& path, std::type_index type) override {
     if (type != std::type_index(typeid(host::Mesh))) return nullptr;
     auto it = meshes.find(path);
     return it == meshes.end() ? nullptr : it->second;
   }
-  void SetDirty(const void*) override { ++dirtied; }
-  void CreateAsset(const SVAsset& asset, const std::string& path) override {
-    auto* mesh = dynamic_cast<const SVMeshAsset*>(&asset);
-    ASSERT_NE(mesh, nullptr);
-    meshes[path] = mesh->mesh;
+  void SetDirty(std::shared_ptr<void>, std::type_index type) override {
+    EXPECT_EQ(type, std::type_index(typeid(host::Mesh)));
+    ++dirtied;
+  }
+  void CreateAsset(std::shared_ptr<void> asset, std::type_index type, const std::string& path) override {
+    ASSERT_EQ(type, std::type_index(typeid(host::Mesh)));
+    meshes[path] = std::static_pointer_cast<host::Mesh>(asset);
     ++created;
   }
   void DisplayProgressBar(const std::string&, const std::string&, float) override {}
