@@ -8,6 +8,7 @@
 
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/collision/SVPlaneCollider.h"
+#include "engine/collision/SVTerrainCollider.h"
 #include "engine/core/PassTimings.h"
 #include "engine/core/SVEngine.h"
 #include "engine/debug/SVGUI.h"
@@ -44,6 +45,7 @@ const Color kAwake{0.95f, 0.55f, 0.22f, 1.0f};
 const Color kAsleep{0.42f, 0.52f, 0.78f, 1.0f};
 const Color kStatic{0.66f, 0.67f, 0.65f, 1.0f};
 const Color kGround{0.58f, 0.60f, 0.58f, 1.0f};
+const Color kTerrain{0.47f, 0.56f, 0.38f, 1.0f};
 constexpr float kMarkerSize = 0.35f;  // edge of the stand-in of a body without shapes
 
 enum class BodyState { Static, Awake, Asleep };
@@ -282,6 +284,12 @@ void Viewer::ApplyTime() {
   host::Time::SetMaximumDeltaTime(savedMaxDelta_);
 }
 
+const std::vector<std::shared_ptr<host::Mesh>>& Viewer::TerrainMeshes(const std::shared_ptr<SV::SVTerrainData>& data) {
+  auto& meshes = terrainMeshes_[data];
+  if (meshes.empty()) meshes = data->BuildDisplayMeshes(true);
+  return meshes;
+}
+
 void Viewer::DrawShapes() {
   if (!window) return;
   host::Renderer& r = window->renderer();
@@ -302,6 +310,11 @@ void Viewer::DrawShapes() {
           r.settings.gridHeight = t.position().y;
           groundFound = true;
         }
+      }
+      if (auto* terrain = o.GetComponent<SV::SVTerrainCollider>(); terrain && terrain->enabled() && terrain->terrainData) {
+        // The grid itself; its volume only bounds it for the broad phase.
+        for (const auto& chunk : TerrainMeshes(terrain->terrainData)) r.DrawMesh(chunk, t.localToWorldMatrix(), kTerrain);
+        return;
       }
       bool anyVolume = false;
       for (host::Volume* v : o.GetComponents<host::Volume>()) {
