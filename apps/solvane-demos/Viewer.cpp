@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/collision/SVPlaneCollider.h"
 #include "engine/collision/SVTerrainCollider.h"
+#include "engine/collision/SVTrimeshCollider.h"
 #include "engine/core/PassTimings.h"
 #include "engine/core/SVEngine.h"
 #include "engine/debug/SVGUI.h"
@@ -92,6 +94,33 @@ bool HasDisplay(const host::SceneObject& o) {
   for (host::MeshDisplay* d : o.GetComponentsInChildren<host::MeshDisplay>())
     if (d->enabled() && d->sharedMesh()) return true;
   return false;
+}
+
+// The collision triangles of a mesh asset as a display mesh, made once per asset.
+std::shared_ptr<const host::Mesh> MeshOf(const std::shared_ptr<SV::SVTrimeshData>& data) {
+  static std::map<const SV::SVTrimeshData*, std::pair<std::weak_ptr<SV::SVTrimeshData>, std::shared_ptr<host::Mesh>>>
+      made;
+  auto& entry = made[data.get()];
+  if (entry.first.lock() == data && entry.second) return entry.second;
+  auto mesh = std::make_shared<host::Mesh>();
+  std::vector<int> triangles;
+  triangles.reserve(data->triangles.size() * 3);
+  for (const auto& t : data->triangles) triangles.insert(triangles.end(), {int(t.i0), int(t.i1), int(t.i2)});
+  mesh->SetVertices(data->vertices);
+  mesh->SetTriangles(std::move(triangles));
+  mesh->RecalculateNormals();
+  entry = {data, mesh};
+  return mesh;
+}
+
+// The display chunks of a terrain's grid, built once per terrain data.
+const std::vector<std::shared_ptr<host::Mesh>>& TerrainMeshes(const std::shared_ptr<SV::SVTerrainData>& data) {
+  static std::map<const SV::SVTerrainData*,
+                  std::pair<std::weak_ptr<SV::SVTerrainData>, std::vector<std::shared_ptr<host::Mesh>>>>
+      made;
+  auto& entry = made[data.get()];
+  if (entry.first.lock() != data || entry.second.empty()) entry = {data, data->BuildDisplayMeshes(true)};
+  return entry.second;
 }
 
 bool HasBody(const host::SceneObject& o) {
@@ -284,12 +313,6 @@ void Viewer::ApplyTime() {
   host::Time::SetMaximumDeltaTime(savedMaxDelta_);
 }
 
-const std::vector<std::shared_ptr<host::Mesh>>& Viewer::TerrainMeshes(const std::shared_ptr<SV::SVTerrainData>& data) {
-  auto& meshes = terrainMeshes_[data];
-  if (meshes.empty()) meshes = data->BuildDisplayMeshes(true);
-  return meshes;
-}
-
 void Viewer::DrawShapes() {
   if (!window) return;
   host::Renderer& r = window->renderer();
@@ -311,8 +334,13 @@ void Viewer::DrawShapes() {
           groundFound = true;
         }
       }
+      // A mesh collider shows its triangles; its host box only serves the broad phase.
+      if (auto* m = o.GetComponent<SV::SVTrimeshCollider>(); m && m->enabled() && m->data) {
+        r.DrawMesh(MeshOf(m->data), t.localToWorldMatrix() * Mat4::Scale(m->worldScale), kGround);
+        return;
+      }
+      // A terrain shows its grid, the same way.
       if (auto* terrain = o.GetComponent<SV::SVTerrainCollider>(); terrain && terrain->enabled() && terrain->terrainData) {
-        // The grid itself; its volume only bounds it for the broad phase.
         for (const auto& chunk : TerrainMeshes(terrain->terrainData)) r.DrawMesh(chunk, t.localToWorldMatrix(), kTerrain);
         return;
       }

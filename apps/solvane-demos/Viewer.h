@@ -2,23 +2,15 @@
 // The viewer's own objects: the free camera, the controller that pauses and
 // single-steps the world, picks objects and shows bodies without a display
 // mesh from their collision shapes, and the ImGui overlay and inspector.
-#include <map>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "FreeCamera.h"
 #include "Inspector.h"
 #include "host/render/Camera.h"
 #include "host/scene/Component.h"
 
-namespace SV {
-class SVTerrainData;
-}  // namespace SV
-
 namespace host {
 class Application;
-class Mesh;
 class WindowBackend;
 }  // namespace host
 
@@ -58,8 +50,6 @@ class Viewer : public host::Component {
   void AfterSceneLoad();
   void ApplyTime();
   void DrawShapes();
-  // The display meshes of a terrain's grid, built on first use.
-  const std::vector<std::shared_ptr<host::Mesh>>& TerrainMeshes(const std::shared_ptr<SV::SVTerrainData>& data);
   void Pick();
   // Frames the selection, or with nothing selected (or whole set) what moves.
   void FrameSelection(bool whole = false);
@@ -79,7 +69,6 @@ class Viewer : public host::Component {
   double lastPass_ = 0.0, lastPairTests_ = 0.0;
   int lastPasses_ = 0;
   std::string loadError_;
-  std::map<std::shared_ptr<SV::SVTerrainData>, std::vector<std::shared_ptr<host::Mesh>>> terrainMeshes_;
 };
 
 }  // namespace viewer

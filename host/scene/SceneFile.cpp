@@ -11,69 +11,20 @@
 #include "host/scene/ComponentType.h"
 #include "host/scene/FieldInfo.h"
 #include "host/services/Log.h"
+#include "host/services/StrictJson.h"
+#include "host/services/TextEscape.h"
+#include "host/services/TextFile.h"
 
 namespace host {
 namespace {
 
 constexpr int kMaxDepth = 256;                          // JSON nesting (hierarchy depth is bounded by it)
 constexpr std::size_t kMaxFileBytes = 64u * 1024 * 1024;  // larger files are refused unread
-
-struct ParseAbort {
-  std::string message;
-};
-
-// Parses with a depth limit and refuses duplicate keys, which a plain parse
-// would silently collapse into the last one.
-bool ParseJson(const std::string& text, Json& out, std::string& error) {
-  std::vector<std::unordered_set<std::string>> keys;
-  Json::parser_callback_t check = [&keys](int depth, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-        if (depth >= kMaxDepth) throw ParseAbort{"nested deeper than " + std::to_string(kMaxDepth) + " levels"};
-        keys.emplace_back();
-        break;
-      case Json::parse_event_t::array_start:
-        if (depth >= kMaxDepth) throw ParseAbort{"nested deeper than " + std::to_string(kMaxDepth) + " levels"};
-        break;
-      case Json::parse_event_t::object_end:
-        if (!keys.empty()) keys.pop_back();
-        break;
-      case Json::parse_event_t::key:
-        if (!keys.empty() && !keys.back().insert(parsed.get<std::string>()).second)
-          throw ParseAbort{"duplicate key \"" + parsed.get<std::string>() + "\""};
-        break;
-      default:
-        break;
-    }
-    return true;
-  };
-  try {
-    out = Json::parse(text, check);
-    return true;
-  } catch (const ParseAbort& abort) {
-    error = "malformed JSON: " + abort.message;
-  } catch (const Json::parse_error& e) {
-    // Line and column of the offending byte (1-based).
-    std::size_t end = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i < end; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
-    std::string what = e.what();
-    std::size_t at = what.find(", column ");
-    if (at != std::string::npos) at = what.find(": ", at);
-    if (at != std::string::npos) what = what.substr(at + 2);
-    error = "malformed JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what;
-  } catch (const std::exception& e) {
-    error = std::string("malformed JSON: ") + e.what();
-  }
-  return false;
-}
+// Poses a scene may give: beyond these a float transform loses every digit
+// that physics and drawing need. Scales are positive (a mirrored or flat
+// object has no valid mass or volume).
+const FieldRange kPositionRange = MagnitudeUpTo(1e7);
+const FieldRange kScaleRange = PositiveUpTo(1e5);
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
@@ -111,9 +62,10 @@ class SceneReader {
 
   static std::string ObjectWhere(const std::string& path) { return "object " + Quoted(path); }
 
-  static bool ReadVec3(const Json& j, Vec3& out, std::string& message) {
+  static bool ReadVec3(const Json& j, Vec3& out, std::string& message, const FieldRange* range = nullptr) {
     FieldError e;
-    if (FieldTraits<Vec3>::Read(j, out, FieldContext(), e)) return true;
+    if (FieldTraits<Vec3>::Read(j, out, FieldContext(), e) && (!range || field_detail::CheckRange(out, *range, e)))
+      return true;
     message = e.Describe();
     return false;
   }
@@ -158,7 +110,7 @@ class SceneReader {
     }
     if (auto position = j.find("position"); position != j.end()) {
       Vec3 p;
-      if (!ReadVec3(*position, p, message)) return Fail(where, "\"position\": " + message);
+      if (!ReadVec3(*position, p, message, &kPositionRange)) return Fail(where, "\"position\": " + message);
       object->transform().SetLocalPosition(p);
     }
     auto rotation = j.find("rotation");
@@ -179,7 +131,7 @@ class SceneReader {
     }
     if (auto scale = j.find("scale"); scale != j.end()) {
       Vec3 s;
-      if (!ReadVec3(*scale, s, message)) return Fail(where, "\"scale\": " + message);
+      if (!ReadVec3(*scale, s, message, &kScaleRange)) return Fail(where, "\"scale\": " + message);
       object->transform().SetLocalScale(s);
     }
     if (auto components = j.find("components"); components != j.end()) {
@@ -402,14 +354,15 @@ std::unique_ptr<Scene> ReadSceneJson(const std::string& text, const std::string&
   error.clear();
   Json doc;
   std::string parseError;
-  if (!ParseJson(text, doc, parseError)) {
-    error = sourceName + ": " + parseError;
+  if (!ParseStrictJson(text, doc, parseError, kMaxDepth)) {
+    error = EscapeControls(sourceName + ": " + parseError);
     return nullptr;
   }
   auto scene = std::make_unique<Scene>(std::move(name), buildIndex);
   SceneReader reader(sourceName, *scene, assetFolder);
   if (!reader.Read(doc)) {
-    error = reader.error();
+    // Names and keys come from the file: one line, no terminal controls.
+    error = EscapeControls(reader.error());
     return nullptr;  // the partly built, dormant scene goes with it
   }
   return scene;
@@ -417,21 +370,10 @@ std::unique_ptr<Scene> ReadSceneJson(const std::string& text, const std::string&
 
 std::unique_ptr<Scene> ReadSceneFile(const std::string& path, std::string name, int buildIndex, std::string& error) {
   error.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot open the file";
-    return nullptr;
-  }
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  if (size < 0 || std::uint64_t(size) > kMaxFileBytes) {
-    error = path + ": the file is too large or unreadable";
-    return nullptr;
-  }
-  in.seekg(0, std::ios::beg);
-  std::string text(std::size_t(size), '\0');
-  if (size > 0 && !in.read(text.data(), size)) {
-    error = path + ": cannot read the file";
+  std::string text;
+  if (TextFileResult read = ReadTextFile(path, kMaxFileBytes, text); !read) {
+    const char* what = read.status == TextFileStatus::Missing ? "cannot open the file: " : "cannot load the file: ";
+    error = EscapeControls(path + ": " + what + read.problem);
     return nullptr;
   }
   auto scene = ReadSceneJson(text, path, std::move(name), buildIndex, error,
