@@ -63,7 +63,9 @@ void WritePng(const fs::path& file, int w, int h, const std::vector<std::uint8_t
 class AssetScene : public ::testing::Test {
  protected:
   host::HeadlessHost host;
-  fs::path root = fs::temp_directory_path() / "solvane_asset_scene_test";
+  // One folder per test: ctest runs the tests of this fixture in parallel processes.
+  fs::path root = fs::temp_directory_path() /
+                  (std::string("solvane_asset_scene_test_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
 
   void SetUp() override {
     host::Log::SetEchoToStderr(false);
