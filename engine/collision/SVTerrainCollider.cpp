@@ -142,14 +142,14 @@ int SVTerrainCollider::dCollideTerrainWheel(SVTerrainCollider& terrain, SVWheelC
   if (terrain.testDeepPenetration(wheel, box, list)) return 1;
   std::vector<std::uint64_t>& segments = SVWheelCollider::s_collidedSegments;
   segments.clear();
-  int sum = 0;
+  const std::size_t first = list.size();
   for (int x = x0; x < x1; ++x)
     for (int z = z0; z < z1; ++z) {
       terrain.getTwoTriangles(x, z, terrain.dvl, terrain.dvr, terrain.idl, terrain.idr);
-      sum += SVTrimeshCollider::dCollideWTL(terrain.dvl, terrain.idl, segments, wheel, list);
-      sum += SVTrimeshCollider::dCollideWTL(terrain.dvr, terrain.idr, segments, wheel, list);
+      SVTrimeshCollider::dCollideWTL(terrain.dvl, terrain.idl, segments, wheel, list);
+      SVTrimeshCollider::dCollideWTL(terrain.dvr, terrain.idr, segments, wheel, list);
     }
-  return sum;
+  return SVTrimeshCollider::MergeWheelPoints(list, first, wheel.s);
 }
 
 }  // namespace SV

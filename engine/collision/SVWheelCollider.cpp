@@ -1,5 +1,6 @@
 #include "engine/collision/SVWheelCollider.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -231,7 +232,26 @@ int SVWheelCollider::CollideWithSegment(const Vec3& segAW, const Vec3& segBW, Co
   if (!(e < s)) return 0;
   const int k = 1000 + best;
 
-  const Vec3 P = transform().rotation() * Vec3{r * samples.cos[best], r * samples.sin[best], 0.0f} + c;
+  // The samples lie 3.6 degrees apart, which leaves the normal below up to
+  // about 8 degrees off for a wheel over an edge: a parabola through the best
+  // sample and its neighbours places the nearest point of the circle between them.
+  const int prev = (best + SEGMENT_SAMPLES - 1) % SEGMENT_SAMPLES, next = (best + 1) % SEGMENT_SAMPLES;
+  const float em = lineToPointDistance(A, B, Vec3{r * samples.cos[prev], r * samples.sin[prev], 0.0f}, true);
+  const float ep = lineToPointDistance(A, B, Vec3{r * samples.cos[next], r * samples.sin[next], 0.0f}, true);
+  const float curvature = em - 2.0f * e + ep;
+  Vec3 Q{r * samples.cos[best], r * samples.sin[best], 0.0f};
+  if (curvature > 0.0f) {
+    const float offset = std::clamp(0.5f * (em - ep) / curvature, -0.5f, 0.5f);  // in sample steps
+    const float theta = std::atan2(samples.sin[best], samples.cos[best]) + offset * 0.06283186f;
+    const Vec3 refined{r * std::cos(theta), r * std::sin(theta), 0.0f};
+    const float er = lineToPointDistance(A, B, refined, true);
+    if (er < e) {
+      e = er;
+      Q = refined;
+    }
+  }
+
+  const Vec3 P = transform().rotation() * Q + c;
   SVEngine* world = SVEngine::Instance();
   const bool draw = world && world->drawPhysics;
   if (draw) Vector3Extension::Draw(P, 0.1f, host::Color::black());

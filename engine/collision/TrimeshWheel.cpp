@@ -18,6 +18,34 @@ bool RepeatsPlanePoint(const ContactGeomList& list, std::size_t count, const SVC
 }
 }  // namespace
 
+// Where the wheel stands on a face over an edge (or a node), the face's point
+// and the points of the edges under the same spot of the tube are one
+// contact: solved as several they push the wheel off the ground, and it hops
+// along grid lines. Points closer than the tube radius with normals within
+// about 10 degrees are merged: into the face point when there is one (its
+// normal is exact, while an edge point's comes from sampling the circle and
+// may lean a little, which a fast wheel feels as a bump), else into the
+// deepest edge point.
+int SVTrimeshCollider::MergeWheelPoints(ContactGeomList& contacts, std::size_t first, float s) {
+  const float near2 = s * s;
+  std::size_t kept = first;
+  for (std::size_t i = first; i < contacts.size(); ++i) {
+    const SVContactGeom g = contacts[i];
+    bool merged = false;
+    for (std::size_t j = first; j < kept && !merged; ++j) {
+      SVContactGeom& k = contacts[j];
+      if ((g.pos - k.pos).sqrMagnitude() < near2 && Vec3::Dot(g.normal, k.normal) > 0.985f) {
+        bool face = g.side1 == 10, keptFace = k.side1 == 10;
+        if (face != keptFace ? face : g.depth > k.depth) k = g;
+        merged = true;
+      }
+    }
+    if (!merged) contacts[kept++] = g;
+  }
+  contacts.resize(kept);
+  return static_cast<int>(kept - first);
+}
+
 // Each edge not offered yet in this pair test goes to the segment test;
 // then, when the wheel centre lies in front of the triangle, the plane test
 // restricted to the triangle, with its normals turned to point from the
@@ -61,14 +89,14 @@ int SVTrimeshCollider::dCollideWTL(SVTrimeshCollider& triMesh, SVWheelCollider& 
   const std::vector<int>& list = triMesh.GetTouchedPrimitives(wheel.GetBounds(triMesh.transform().worldToLocalMatrix()));
   std::vector<std::uint64_t>& segments = SVWheelCollider::s_collidedSegments;
   segments.clear();
-  int sum = 0;
+  const std::size_t first = contacts.size();
   for (int k : list) {
     const Vec3* dv;
     const std::uint32_t* indices;
     triMesh.FetchTriangle(k, dv, indices);
-    sum += dCollideWTL(dv, indices, segments, wheel, contacts);
+    dCollideWTL(dv, indices, segments, wheel, contacts);
   }
-  return sum;
+  return MergeWheelPoints(contacts, first, wheel.s);
 }
 
 }  // namespace SV

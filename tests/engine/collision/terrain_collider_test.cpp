@@ -226,5 +226,41 @@ TEST_F(TerrainPhysics, SphereRollingDownASlopeAcceleratesAtFiveSeventhsOfGSinThe
   EXPECT_NEAR(std::fabs(w.z) * r, along(), 0.02f * along());
 }
 
+// A wheel crossing grid lines and cell diagonals at speed: it stays at its
+// rest height (no hop at the edges, no sinking) and keeps rolling straight.
+TEST_F(TerrainPhysics, WheelRollsAcrossTheGridAtSpeedWithoutJitter) {
+  Terrain(90, 90, [](int, int) { return 0.5f; });
+  const float R = 0.65f, speed = 10.0f;
+  struct Case {
+    const char* name;
+    float yaw;  // heading, degrees about Y: 0 rolls along +x
+  } cases[] = {{"along the grid lines", 0.0f}, {"across the diagonals", 45.0f}, {"at a slant", -20.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Quat heading = Quat::AngleAxis(c.yaw, {0, 1, 0});
+    const Vec3 dir = heading * Vec3{1, 0, 0};
+    SVWheelCollider* w = Wheel(c.name, Vec3{20, 0.5f + R, 45} - dir * 10.0f, 0.5f, 0.15f, heading);
+    w->generateMesh = false;
+    SVRigidbody* body = WithMass(w);
+    body->velocities.current.linear = dir * speed;
+    body->velocities.current.angular = Vec3::Cross(Vec3::up(), dir) * (speed / R);
+    host.Step(10);
+    float lowest = 1e9f, highest = -1e9f, fastestUp = 0;
+    for (int i = 0; i < 150; ++i) {  // 3 s, about 28 m
+      host.Step();
+      lowest = std::min(lowest, w->transform().position().y);
+      highest = std::max(highest, w->transform().position().y);
+      fastestUp = std::max(fastestUp, std::fabs(body->velocities.current.linear.y));
+    }
+    EXPECT_NEAR(lowest, 0.5f + R, 0.003f);
+    EXPECT_NEAR(highest, 0.5f + R, 0.003f);
+    EXPECT_LT(fastestUp, 0.05f);
+    Vec3 v = body->velocities.current.linear;
+    EXPECT_GT(Vec3::Dot(v, dir), 0.95f * speed);
+    EXPECT_LT((v - dir * Vec3::Dot(v, dir)).magnitude(), 0.05f) << "it keeps its heading";
+    w->sceneObject().SetActive(false);
+  }
+}
+
 }  // namespace
 }  // namespace SV::testing
