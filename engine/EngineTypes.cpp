@@ -7,6 +7,7 @@
 #include "engine/core/SVEngine.h"
 #include "engine/debug/FileLogger.h"
 #include "engine/debug/Logo.h"
+#include "engine/debug/SVDebugOverlay.h"
 #include "engine/debug/SVDrawDirection.h"
 #include "engine/debug/SVDrawPosition.h"
 #include "engine/debug/SVGUI.h"
@@ -54,6 +55,7 @@ void RegisterEngineTypes() {
   r.Add<SVDrawPosition>();
   r.Add<ShowAutodisabled>();
   r.Add<ShowHostSleeping>();
+  r.Add<SVDebugOverlay>();
   RegisterCollisionTypes();
 }
 

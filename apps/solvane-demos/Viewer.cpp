@@ -10,6 +10,8 @@
 #include "engine/collision/SVPlaneCollider.h"
 #include "engine/core/PassTimings.h"
 #include "engine/core/SVEngine.h"
+#include "engine/debug/SVGUI.h"
+#include "engine/debug/SVProfiler.h"
 #include "engine/joints/JointDrawing.h"
 #include "engine/joints/SVJoint.h"
 #include "host/app/Application.h"
@@ -355,7 +357,11 @@ void Viewer::OnAfterFrame() {
 void Viewer::DrawUi(host::Application& app) {
   const float pad = 10.0f;
   ImGuiIO& io = ImGui::GetIO();
-  ImGui::SetNextWindowPos(ImVec2(pad, pad), ImGuiCond_Always);
+  // The scene's own on-screen text starts at the left: keep the panel clear of it.
+  if (SV::SVGUI::Instance() && !showInspector)
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x - pad, pad), ImGuiCond_Always, ImVec2(1.0f, 0.0f));
+  else
+    ImGui::SetNextWindowPos(ImVec2(pad, pad), ImGuiCond_Always);
   ImGui::SetNextWindowBgAlpha(0.72f);
   ImGuiWindowFlags overlay = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                              ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
@@ -375,6 +381,14 @@ void Viewer::DrawUi(host::Application& app) {
       ImGui::Text("contacts %d", world->ContactCount());
     } else {
       ImGui::TextDisabled("no physics world in this scene");
+    }
+    if (const SV::SVProfiler* profiler = SV::SVProfiler::Instance(); profiler && !profiler->blocks.empty()) {
+      ImGui::Separator();
+      std::string line;
+      for (const auto& [name, block] : profiler->blocks) {
+        block->BuildString(line);
+        ImGui::TextUnformatted(line.c_str());
+      }
     }
     ImGui::Text("time %.2f s%s", double(host::Time::time()), paused ? "   PAUSED" : "");
     if (ImGui::Button(paused ? "Run" : "Pause")) paused = !paused;

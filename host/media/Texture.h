@@ -27,6 +27,8 @@ class Texture {
   std::string name;
   // Path under the assets folder it was loaded from; empty for textures made in code.
   std::string assetPath;
+  // The PNG file a scene's {"asset": PATH} field loaded it from, else empty.
+  std::string filePath;
   TextureFilter filter = TextureFilter::Bilinear;
   TextureWrap wrap = TextureWrap::Clamp;
 
