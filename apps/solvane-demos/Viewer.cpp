@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/collision/SVPlaneCollider.h"
+#include "engine/collision/SVTrimeshCollider.h"
 #include "engine/core/PassTimings.h"
 #include "engine/core/SVEngine.h"
 #include "engine/debug/SVGUI.h"
@@ -92,6 +94,23 @@ bool HasDisplay(const host::SceneObject& o) {
   for (host::MeshDisplay* d : o.GetComponentsInChildren<host::MeshDisplay>())
     if (d->enabled() && d->sharedMesh()) return true;
   return false;
+}
+
+// The collision triangles of a mesh asset as a display mesh, made once per asset.
+std::shared_ptr<const host::Mesh> MeshOf(const std::shared_ptr<SV::SVTrimeshData>& data) {
+  static std::map<const SV::SVTrimeshData*, std::pair<std::weak_ptr<SV::SVTrimeshData>, std::shared_ptr<host::Mesh>>>
+      made;
+  auto& entry = made[data.get()];
+  if (entry.first.lock() == data && entry.second) return entry.second;
+  auto mesh = std::make_shared<host::Mesh>();
+  std::vector<int> triangles;
+  triangles.reserve(data->triangles.size() * 3);
+  for (const auto& t : data->triangles) triangles.insert(triangles.end(), {int(t.i0), int(t.i1), int(t.i2)});
+  mesh->SetVertices(data->vertices);
+  mesh->SetTriangles(std::move(triangles));
+  mesh->RecalculateNormals();
+  entry = {data, mesh};
+  return mesh;
 }
 
 bool HasBody(const host::SceneObject& o) {
@@ -304,6 +323,11 @@ void Viewer::DrawShapes() {
           r.settings.gridHeight = t.position().y;
           groundFound = true;
         }
+      }
+      // A mesh collider shows its triangles; its host box only serves the broad phase.
+      if (auto* m = o.GetComponent<SV::SVTrimeshCollider>(); m && m->enabled() && m->data) {
+        r.DrawMesh(MeshOf(m->data), t.localToWorldMatrix() * Mat4::Scale(m->worldScale), kGround);
+        return;
       }
       bool anyVolume = false;
       for (host::Volume* v : o.GetComponents<host::Volume>()) {

@@ -25,34 +25,7 @@ const std::function<std::shared_ptr<Mesh>(const std::string&, std::string&)> Loa
   return m;
 };
 
-std::shared_ptr<Texture> LoadPngFile(const std::string& file, std::string& error) {
-  std::error_code ec;
-  auto size = std::filesystem::file_size(file, ec);
-  if (ec) {
-    error = file + ": " + ec.message();
-    return nullptr;
-  }
-  if (size > Image::MaxBytes) {
-    error = file + ": file too large for a picture";
-    return nullptr;
-  }
-  std::ifstream in(file, std::ios::binary);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() != size) {
-    error = file + ": cannot be read";
-    return nullptr;
-  }
-  std::string why;
-  auto tex = Image::Decode(bytes, why);
-  if (!tex) {
-    error = file + ": " + why;
-    return nullptr;
-  }
-  tex->name = std::filesystem::path(file).stem().string();
-  tex->filePath = file;
-  return tex;
-}
-const std::function<std::shared_ptr<Texture>(const std::string&, std::string&)> LoadPng = LoadPngFile;
+const std::function<std::shared_ptr<Texture>(const std::string&, std::string&)> LoadPng = &Texture::LoadFile;
 }  // namespace
 
 bool FieldTraits<std::shared_ptr<Mesh>>::Read(const Json& j, std::shared_ptr<Mesh>& v, const FieldContext& c,

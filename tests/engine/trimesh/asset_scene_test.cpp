@@ -8,6 +8,7 @@
 
 #include "engine/EngineTypes.h"
 #include "engine/collision/AssetFile.h"
+#include "engine/bodies/SVRigidbody.h"
 #include "engine/collision/SVTrimeshCollider.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/media/Material.h"
@@ -156,6 +157,32 @@ TEST_F(AssetScene, BadReferencesAreRefusedWithFieldAndReason) {
     EXPECT_NE(error.find("a.scene.json"), std::string::npos) << error;
     EXPECT_NE(error.find("field"), std::string::npos) << error;
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace SV
+
+namespace SV {
+namespace {
+
+// The example scene: spheres and boxes dropped into the committed bowl end
+// up resting in its bottom, none through the mesh.
+TEST(BowlScene, BodiesTumbleIntoTheBottomAndStayAboveTheMesh) {
+  host::HeadlessHost host;
+  host::Log::SetEchoToStderr(false);
+  RegisterEngineTypes();
+  std::string error;
+  ASSERT_TRUE(host.app().LoadSceneFile(std::string(SOLVANE_ASSETS_DIR) + "/scenes/bowl.scene.json", &error)) << error;
+  host.Step(500);
+  auto bodies = host::SceneObject::FindObjectsOfType<SVRigidbody>();
+  ASSERT_EQ(bodies.size(), 24u);
+  for (SVRigidbody* b : bodies) {
+    Vec3 p = b->transform().position();
+    float floor = 6.0f * (p.x * p.x + p.z * p.z) / 100.0f;  // the bowl's surface under the body
+    EXPECT_GT(p.y, floor + 0.3f) << b->sceneObject().name;   // every body is at least 0.4 thick
+    EXPECT_LT(p.y, floor + 2.5f) << b->sceneObject().name;   // and lies in the pile, not on the rim
+    EXPECT_LT(b->velocities.current.linear.magnitude(), 1.0f) << b->sceneObject().name;
   }
 }
 
