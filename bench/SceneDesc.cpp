@@ -151,6 +151,9 @@ SceneDesc HingeChains(int chains, int links) {
   s.settleSteps = 10;
   s.measureSteps = 250;
   s.quality = Quality::JointError;
+  return s;
+}
+
 // The paraboloid bowl of the example scene (40 x 40 quads over [-10, 10]^2,
 // y = 6 (x^2 + z^2) / 100) with the boxes in a loose grid above it.
 SceneDesc MeshBowl(int count) {
