@@ -32,6 +32,7 @@ class BulletRunner final : public Runner {
     }
     for (auto* s : shapes_) delete s;
     world_.reset();
+    meshArray_.reset();
   }
 
   void Build(const SceneDesc& scene, int iterations) override {
@@ -50,6 +51,16 @@ class BulletRunner final : public Runner {
         case Shape::Box: shape = new btBoxShape(ToBt(d.size * 0.5f)); break;
         case Shape::Sphere: shape = new btSphereShape(d.size.x); break;
         case Shape::Plane: shape = new btStaticPlaneShape(ToBt(d.size), 0.0f); break;
+        case Shape::Mesh: {
+          meshVertices_.clear();
+          for (const Vec3& v : scene.mesh.vertices) meshVertices_.push_back(ToBt(v));
+          meshIndices_ = scene.mesh.triangles;
+          meshArray_ = std::make_unique<btTriangleIndexVertexArray>(
+              int(meshIndices_.size() / 3), meshIndices_.data(), int(3 * sizeof(int)), int(meshVertices_.size()),
+              &meshVertices_[0][0], int(sizeof(btVector3)));
+          shape = new btBvhTriangleMeshShape(meshArray_.get(), true);
+          break;
+        }
       }
       shapes_.push_back(shape);
       btVector3 inertia(0, 0, 0);
@@ -65,17 +76,29 @@ class BulletRunner final : public Runner {
     }
     for (const JointDesc& j : scene.joints) {
       btRigidBody* a = bodies_[j.a];
+      btRigidBody* b = j.b >= 0 ? bodies_[j.b] : nullptr;
       btVector3 pa = a->getWorldTransform().inverse() * ToBt(j.anchor);
-      btPoint2PointConstraint* c;
-      if (j.b < 0) {
-        c = new btPoint2PointConstraint(*a, pa);
+      btVector3 pb = b ? b->getWorldTransform().inverse() * ToBt(j.anchor) : ToBt(j.anchor);
+      btTypedConstraint* c;
+      if (j.kind == JointKind::Hinge) {
+        btVector3 axis(0, 0, 0);
+        axis[j.axis] = 1;
+        btVector3 axisA = a->getWorldTransform().getBasis().transpose() * axis;
+        btHingeConstraint* h;
+        if (b) {
+          btVector3 axisB = b->getWorldTransform().getBasis().transpose() * axis;
+          h = new btHingeConstraint(*a, *b, pa, pb, axisA, axisB);
+        } else {
+          h = new btHingeConstraint(*a, pa, axisA);
+        }
+        if (j.lo <= j.hi) h->setLimit(j.lo, j.hi);
+        c = h;
       } else {
-        btRigidBody* b = bodies_[j.b];
-        btVector3 pb = b->getWorldTransform().inverse() * ToBt(j.anchor);
-        c = new btPoint2PointConstraint(*a, *b, pa, pb);
+        c = b ? new btPoint2PointConstraint(*a, *b, pa, pb) : new btPoint2PointConstraint(*a, pa);
       }
       world_->addConstraint(c, true);
       constraints_.push_back(c);
+      anchors_.push_back({j.a, j.b, pa, pb});
     }
   }
 
@@ -95,6 +118,16 @@ class BulletRunner final : public Runner {
   Vec3 BodyPosition(int index) override {
     const btVector3& p = bodies_[index]->getWorldTransform().getOrigin();
     return {float(p.x()), float(p.y()), float(p.z())};
+  }
+
+  float JointError() override {
+    float worst = 0.0f;
+    for (const Anchor& an : anchors_) {
+      btVector3 wa = bodies_[an.a]->getWorldTransform() * an.pa;
+      btVector3 wb = an.b >= 0 ? bodies_[an.b]->getWorldTransform() * an.pb : an.pb;
+      worst = std::max(worst, float((wa - wb).length()));
+    }
+    return worst;
   }
 
   float KineticEnergy() override {
@@ -123,6 +156,14 @@ class BulletRunner final : public Runner {
   std::vector<btRigidBody*> bodies_;
   std::vector<btTypedConstraint*> constraints_;
   std::vector<float> masses_;
+  struct Anchor {
+    int a, b;
+    btVector3 pa, pb;  // in the bodies' frames; pb is a world point without b
+  };
+  std::vector<Anchor> anchors_;
+  btAlignedObjectArray<btVector3> meshVertices_;
+  std::vector<int> meshIndices_;
+  std::unique_ptr<btTriangleIndexVertexArray> meshArray_;
   float dt_ = 0.02f;
 };
 

@@ -12,10 +12,15 @@
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/collision/SVCollision.h"
 #include "engine/collision/SVContactGeom.h"
+#include "engine/collision/SVTrimeshCollider.h"
+#include "host/media/Mesh.h"
 #include "engine/core/PassTimings.h"
 #include "engine/core/SVEngine.h"
+#include "engine/joints/SVBall.h"
+#include "engine/joints/SVHinge.h"
 #include "host/app/Application.h"
 #include "host/app/Clock.h"
+#include "host/app/HostTypes.h"
 #include "host/scene/SceneFile.h"
 #include "host/services/Log.h"
 #include "host/time/Time.h"
@@ -56,6 +61,18 @@ json SceneJson(const SceneDesc& s, int iterations) {
         comps.push_back(Component("host.SphereVolume", {{"radius", b.size.x}, {"isTrigger", true}}));
         comps.push_back(Component("SV.SVSphereCollider"));
         break;
+      case Shape::Mesh: {
+        // The host box around the mesh is its broad-phase volume; the
+        // collision data is built in code after loading.
+        Vec3 lo = s.mesh.vertices[0], hi = lo;
+        for (const Vec3& v : s.mesh.vertices) {
+          lo = Vec3::Min(lo, v);
+          hi = Vec3::Max(hi, v);
+        }
+        comps.push_back(Component("host.BoxVolume", {{"size", Arr(hi - lo)}, {"center", Arr((lo + hi) * 0.5f)}, {"isTrigger", true}}));
+        comps.push_back(Component("SV.SVTrimeshCollider"));
+        break;
+      }
       case Shape::Plane:
         // The plane is infinite; its host volume only has to reach every body.
         comps.push_back(Component("host.BoxVolume", {{"size", Arr(Vec3{4000, 0.2f, 4000})}, {"center", Arr(Vec3{0, -0.1f, 0})}, {"isTrigger", true}}));
@@ -76,9 +93,16 @@ json SceneJson(const SceneDesc& s, int iterations) {
     const JointDesc& j = s.joints[i];
     json fields = {{"body1", {{"ref", "Body " + std::to_string(j.a)}}}};
     if (j.b >= 0) fields["body0"] = {{"ref", "Body " + std::to_string(j.b)}};
+    const char* type = "SV.SVBall";
+    if (j.kind == JointKind::Hinge) {
+      type = "SV.SVHinge";
+      fields["axis"] = j.axis == 0 ? "X" : (j.axis == 1 ? "Y" : "Z");
+      // Stops in degrees.
+      if (j.lo <= j.hi) fields["limot"] = {{"lostop", j.lo * 57.29578f}, {"histop", j.hi * 57.29578f}};
+    }
     objects.push_back({{"name", "Joint " + std::to_string(i)},
                        {"position", Arr(j.anchor)},
-                       {"components", json::array({Component("SV.SVBall", fields)})}});
+                       {"components", json::array({Component(type, fields)})}});
   }
   return json{{"objects", objects}};
 }
@@ -90,6 +114,7 @@ class SolvaneRunner final : public Runner {
     host::ApplicationOptions options;
     options.clock = &clock_;
     app_ = std::make_unique<host::Application>(options);
+    host::RegisterHostTypes();  // no backend here to do it
     SV::RegisterEngineTypes();
     std::string error;
     auto loaded = host::ReadSceneJson(SceneJson(scene, iterations).dump(), "bench", "bench", 0, error);
@@ -98,6 +123,17 @@ class SolvaneRunner final : public Runner {
       std::abort();
     }
     app_->ActivateScene(std::move(loaded));
+    if (!scene.mesh.triangles.empty()) {
+      auto mesh = std::make_shared<host::Mesh>();
+      mesh->SetVertices(scene.mesh.vertices);
+      mesh->SetTriangles(scene.mesh.triangles);
+      auto data = std::make_shared<SV::SVTrimeshData>();
+      data->mesh = mesh;
+      data->CreateFromMesh(nullptr);
+      for (size_t i = 0; i < scene.bodies.size(); ++i)
+        if (scene.bodies[i].shape == Shape::Mesh)
+          app_->activeScene().FindByPath("Body " + std::to_string(i))->GetComponent<SV::SVTrimeshCollider>()->data = data;
+    }
     dt_ = scene.dt;
     host::Time::SetFixedDeltaTime(dt_);
     for (const BodyDesc& b : scene.bodies) masses_.push_back(b.mass);
@@ -150,6 +186,30 @@ class SolvaneRunner final : public Runner {
 
   Vec3 BodyPosition(int index) override {
     return objects_[index] ? objects_[index]->transform().position() : Vec3{};
+  }
+
+  float JointError() override {
+    float worst = 0.0f;
+    SV::SVEngine* world = SV::SVEngine::Instance();
+    if (!world) return 0.0f;
+    for (SV::SVJoint* j : world->Joints()) {
+      const SV::SVRigidbody* b1 = j->FirstBody();
+      const SV::SVRigidbody* b2 = j->SecondBody();
+      Vec3 a1, a0;
+      if (auto* h = dynamic_cast<SV::SVHinge*>(j)) {
+        a1 = h->anchor1_;
+        a0 = h->anchor0_;
+      } else if (auto* b = dynamic_cast<SV::SVBall*>(j)) {
+        a1 = b->anchor1_;
+        a0 = b->anchor0_;
+      } else {
+        continue;
+      }
+      Vec3 p1 = b1->transform().TransformPoint(a1);
+      Vec3 p2 = b2 ? b2->transform().TransformPoint(a0) : j->transform().position();
+      worst = std::max(worst, Vec3::Distance(p1, p2));
+    }
+    return worst;
   }
 
   float KineticEnergy() override {
