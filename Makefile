@@ -3,7 +3,7 @@ PRESET ?= release
 JOBS ?= $(shell nproc)
 BUILD := build/$(PRESET)
 
-.PHONY: deps configure build run demos test sanitize bench clean
+.PHONY: deps configure build run demos test sanitize bench fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -22,6 +22,7 @@ demos: build
 
 test: build
 	@bash scripts/test.sh $(BUILD)
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
 
 sanitize:
 	@$(MAKE) test PRESET=sanitize
@@ -30,6 +31,15 @@ bench: deps
 	@cmake --preset release >/dev/null
 	@cmake --build build/release -j $(JOBS) --target solvane-bench
 	@bash scripts/bench.sh build/release
+
+# libFuzzer targets (fuzz/), built with clang; FUZZ_SECONDS=N also runs each
+# for N seconds. `make test` runs each for TEST_FUZZ_SECONDS.
+FUZZ_SECONDS ?=
+TEST_FUZZ_SECONDS ?= 3
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build build/fuzz -j $(JOBS) --target $$(cat build/fuzz/fuzz/targets.txt)
+	@if [ -n "$(FUZZ_SECONDS)" ]; then bash scripts/fuzz.sh build/fuzz $(FUZZ_SECONDS); fi
 
 clean:
 	rm -rf build
