@@ -321,8 +321,10 @@ bool ReadDouble(const Json& j, double& out, FieldError& error) {
 bool ReadFloat(const Json& j, float& out, FieldError& error) {
   double d = 0;
   if (!ReadDouble(j, d, error)) return false;
-  if (std::fabs(d) > double(std::numeric_limits<float>::max()))
-    return error.Fail("number " + j.dump() + " is too large for a float");
+  // Every double below FLT_MAX plus half a float step rounds to a finite
+  // float; the shortest text of -FLT_MAX ("-3.4028235e+38") reads as one of them.
+  static const double limit = double(std::numeric_limits<float>::max()) + std::ldexp(1.0, 103);
+  if (!(std::fabs(d) < limit)) return error.Fail("number " + j.dump() + " is too large for a float");
   out = float(d);
   return true;
 }
