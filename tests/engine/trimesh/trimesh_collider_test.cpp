@@ -250,3 +250,28 @@ TEST_F(TrimeshScene, SphereRollsDownAMeshInclineAtFiveSeventhsGSinTheta) {
 
 }  // namespace
 }  // namespace SV::testing
+
+#include "support/CountingAllocator.h"
+
+namespace SV::testing {
+namespace {
+
+// Boxes and spheres resting on a mesh allocate nothing from step to step: the
+// octree query, the triangle fetch and the per-triangle tests reuse storage.
+TEST_F(TrimeshScene, RestingOnAMeshAllocatesNothingPerStep) {
+  if (!counting_allocator::kReliable) GTEST_SKIP() << "allocations are not counted under the address sanitizer";
+  surface->mu = 1;
+  MeshObject("Floor", Grid(8, 8, [](float x, float z) { return 0.05f * (x + z); }));
+  std::vector<SVRigidbody*> bodies = {DynamicBox("Box", {1.3f, 0.7f, -2.1f})->svRigidbody.get(),
+                                      DynamicSphere("Ball", {-2.4f, 0.6f, 1.1f}, 0.5f)->svRigidbody.get()};
+  for (SVRigidbody* b : bodies) b->autoDisable.enabled = false;
+  host.Step(120);
+  ASSERT_GT(world->ContactCount(), 2);
+  counting_allocator::counting = true;
+  host.Step(60);
+  counting_allocator::counting = false;
+  EXPECT_EQ(counting_allocator::allocations.load(), 0);
+}
+
+}  // namespace
+}  // namespace SV::testing
