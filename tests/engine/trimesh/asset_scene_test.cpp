@@ -2,6 +2,7 @@
 // PNG textures load relative to the scene file, are shared, write back as
 // references, and bad references are refused with the field and the reason.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -63,7 +64,10 @@ void WritePng(const fs::path& file, int w, int h, const std::vector<std::uint8_t
 class AssetScene : public ::testing::Test {
  protected:
   host::HeadlessHost host;
-  fs::path root = fs::temp_directory_path() / "solvane_asset_scene_test";
+  // One folder per process and test: ctest runs the tests of this suite at the same time.
+  fs::path root = fs::temp_directory_path() /
+                  ("solvane_asset_scene_test-" + std::to_string(getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
 
   void SetUp() override {
     host::Log::SetEchoToStderr(false);
