@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "engine/EngineTypes.h"
 #include "engine/collision/AssetFile.h"
@@ -64,10 +65,8 @@ void WritePng(const fs::path& file, int w, int h, const std::vector<std::uint8_t
 class AssetScene : public ::testing::Test {
  protected:
   host::HeadlessHost host;
-  // One folder per process and test: ctest runs the tests of this suite at the same time.
-  fs::path root = fs::temp_directory_path() /
-                  ("solvane_asset_scene_test-" + std::to_string(getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  // One folder per test process: ctest runs this fixture's tests side by side.
+  fs::path root = fs::temp_directory_path() / ("solvane_asset_scene_test-" + std::to_string(getpid()));
 
   void SetUp() override {
     host::Log::SetEchoToStderr(false);
