@@ -14,6 +14,8 @@
 #include "engine/core/SVEngine.h"
 #include "engine/debug/SVGUI.h"
 #include "engine/debug/SVProfiler.h"
+#include "engine/joints/JointDrawing.h"
+#include "engine/joints/SVJoint.h"
 #include "host/app/Application.h"
 #include "host/input/Input.h"
 #include "host/media/MeshDisplay.h"
@@ -369,6 +371,8 @@ void Viewer::DrawShapes() {
 void Viewer::OnAfterFrame() {
   ApplyTime();
   DrawShapes();
+  if (SV::SVEngine* world = SV::SVEngine::Instance(); world && world->drawPhysics)
+    for (SV::SVJoint* j : world->Joints()) SV::DrawJoint(*j);
   if (host::SceneObject* s = inspector.selected.get(); s && !s->IsDestroying())
     for (const Pickable& p : Pickables(host::Application::Current()))
       if (p.object == s) DrawBox(p.bounds, {1.0f, 0.9f, 0.2f, 1.0f});

@@ -1,7 +1,7 @@
 // solvane-sim: runs a scene headless for a number of fixed steps and prints
 // the state of every body as one JSON line per reported pass.
 //
-//   solvane-sim SCENE.json [--steps N] [--every K] [--dt SECONDS]
+//   solvane-sim SCENE.json [--steps N] [--every K] [--dt SECONDS] [--joints]
 //
 // Standard output carries only the JSON lines; host log lines go to standard
 // error. Exit status 0 on success, 2 for bad arguments or a scene that cannot
@@ -21,6 +21,8 @@
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/bodies/SVTimeSettings.h"
 #include "engine/core/SVEngine.h"
+#include "engine/joints/JointReadings.h"
+#include "engine/joints/SVJoint.h"
 #include "engine/math/SceneObjectExtension.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/scene/SceneObject.h"
@@ -30,17 +32,20 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: solvane-sim SCENE.json [--steps N] [--every K] [--dt SECONDS]\n"
+    "usage: solvane-sim SCENE.json [--steps N] [--every K] [--dt SECONDS] [--joints]\n"
     "\n"
     "Runs the scene headless for N fixed-step passes (default 50) and prints, after\n"
     "every K-th pass (default 1), one JSON line with the time and the state of every\n"
-    "body. The fixed step is 0.02 s, or the scene's SVTimeSettings, or --dt.\n";
+    "body. The fixed step is 0.02 s, or the scene's SVTimeSettings, or --dt.\n"
+    "With --joints each line also lists every attached joint with its getters'\n"
+    "values (angles in degrees, their rates in radians per second).\n";
 
 struct Options {
   std::string scene;
   long steps = 50;
   long every = 1;
   double dt = 0.0;  // 0: not given
+  bool joints = false;
 };
 
 int Fail(const std::string& message) {
@@ -90,6 +95,8 @@ int ParseArguments(int argc, char** argv, Options& o) {
       if (!value(v) || !ParseLong(v, 1, o.every)) return Fail("--every needs a whole number >= 1\n" + std::string(kUsage));
     } else if (a == "--dt") {
       if (!value(v) || !ParseSeconds(v, o.dt)) return Fail("--dt needs a number of seconds > 0\n" + std::string(kUsage));
+    } else if (a == "--joints") {
+      o.joints = true;
     } else if (a.starts_with("-")) {
       return Fail("unknown option " + std::string(a) + "\n" + kUsage);
     } else if (o.scene.empty()) {
@@ -113,7 +120,19 @@ Json Vector(std::initializer_list<float> values) {
   return a;
 }
 
-Json State(const SV::SVEngine& world, double time) {
+// Every attached joint: its object, its type and its getters by name.
+Json Joints(const SV::SVEngine& world) {
+  Json joints = Json::array();
+  SV::JointReadings readings;
+  for (SV::SVJoint* j : world.Joints()) {
+    Json entry = {{"name", SV::SceneObjectExtension::FullPath(j->sceneObject())}, {"type", j->Type().name}};
+    for (const SV::JointReading& r : SV::ReadJoint(*j, readings)) entry[r.name] = double(r.value);
+    joints.push_back(std::move(entry));
+  }
+  return joints;
+}
+
+Json State(const SV::SVEngine& world, double time, bool joints) {
   Json bodies = Json::array();
   for (const SV::SVRigidbody* b : world.Bodies()) {
     const host::Transform& t = b->transform();
@@ -127,8 +146,10 @@ Json State(const SV::SVEngine& world, double time) {
                       {"angvel", Vector({v.angular.x, v.angular.y, v.angular.z})},
                       {"awake", b->autoEnabled()}});
   }
-  return {{"step", world.PassCount()}, {"time", double(float(time))}, {"bodies", std::move(bodies)},
-          {"contacts", world.ContactCount()}};
+  Json state = {{"step", world.PassCount()}, {"time", double(float(time))}, {"bodies", std::move(bodies)},
+                {"contacts", world.ContactCount()}};
+  if (joints) state["joints"] = Joints(world);
+  return state;
 }
 
 // Shortest text that reads back as the same float; null for a value JSON cannot hold.
@@ -179,9 +200,9 @@ void Write(std::string& out, const Json& j) {
   }
 }
 
-std::string StateLine(const SV::SVEngine& world, double time) {
+std::string StateLine(const SV::SVEngine& world, double time, bool joints) {
   std::string out;
-  Write(out, State(world, time));
+  Write(out, State(world, time, joints));
   out += '\n';
   return out;
 }
@@ -237,7 +258,7 @@ int main(int argc, char** argv) {
     }
     if (world->PassCount() < start + pass) return Fail("the host runs no fixed steps");
     time += h;
-    if (pass % options.every == 0) std::fputs(StateLine(*world, time).c_str(), stdout);
+    if (pass % options.every == 0) std::fputs(StateLine(*world, time, options.joints).c_str(), stdout);
   }
   std::fflush(stdout);
   return 0;

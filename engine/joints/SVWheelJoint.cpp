@@ -80,6 +80,23 @@ float SVWheelJoint::MeasureHinge2Angle() const {
   return -std::atan2(Vec3::Dot(v1, d), Vec3::Dot(v0, d)) * SVJointLimitMotor::RAD2DEG;
 }
 
+float SVWheelJoint::GetAngle1Rate() const {
+  const SVRigidbody* b0 = FirstBody();
+  const SVRigidbody* b1 = SecondBody();
+  if (!b0 || !b1) return 0.0f;
+  Vec3 a = b0->transform().rotation() * axis0;
+  // The steering motor's sense: the angle grows as the wheel turns by -a.
+  return Vec3::Dot(a, b0->velocities.current.angular - b1->velocities.current.angular);
+}
+
+float SVWheelJoint::GetAngle2Rate() const {
+  const SVRigidbody* b0 = FirstBody();
+  const SVRigidbody* b1 = SecondBody();
+  if (!b0 || !b1) return 0.0f;
+  Vec3 a = b1->transform().rotation() * axis1;
+  return Vec3::Dot(a, b1->velocities.current.angular - b0->velocities.current.angular);
+}
+
 void SVWheelJoint::getInfo1(Info1& info) {
   SVJointLimitMotor& steer = EnsureLimot(limot0);
   SVJointLimitMotor& spin = EnsureLimot(limot1);

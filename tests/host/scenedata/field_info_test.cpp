@@ -347,10 +347,15 @@ TEST(SelfReferringTypes, DescribeReadAndWrite) {
 }
 
 TEST(FloatText, FloatsAreWrittenInTheirShortestExactForm) {
-  for (float f : {0.1f, 1e-4f, 3.4028235e38f, -0.7071068f, 1.0f / 3.0f, 1e-45f}) {
+  for (float f : {0.1f, 1e-4f, 3.4028235e38f, -3.4028235e38f, -0.7071068f, 1.0f / 3.0f, 1e-45f}) {
     Json j = host::field_detail::WriteFloat(f);
     Json back = Json::parse(j.dump());
     EXPECT_EQ(back.get<float>(), f) << j.dump();
+    // ... and the field reader takes the written text back, the largest float included.
+    float read = 0;
+    host::FieldError error;
+    EXPECT_TRUE(host::field_detail::ReadFloat(back, read, error)) << j.dump() << ": " << error.message;
+    EXPECT_EQ(read, f);
   }
   EXPECT_EQ(host::field_detail::WriteFloat(0.1f).dump(), "0.1");
   EXPECT_EQ(host::field_detail::WriteFloat(1e-4f).dump(), "0.0001");
