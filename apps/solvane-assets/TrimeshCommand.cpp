@@ -26,6 +26,8 @@ std::string Degenerate(const host::Mesh& mesh) {
     anyArea = n.magnitude() > 0.0f;
   }
   if (!anyArea) return "every face has zero area";
+  host::Vec3 size = mesh.bounds().size();
+  if (!std::isfinite(size.magnitude())) return "its extent overflows float arithmetic";
   return {};
 }
 }  // namespace
