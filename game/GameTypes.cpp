@@ -30,6 +30,7 @@ void RegisterGameTypes() {
   r.Add<VolumeControl>();
   r.Add<CarNameLabel>();
   r.Add<CoinMirror>();
+  r.Add<CanvasFit>();
   r.Add<GameSprite>();
   RegisterCarModels();
 }
