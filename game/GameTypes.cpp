@@ -31,6 +31,7 @@ void RegisterGameTypes() {
   r.Add<CarNameLabel>();
   r.Add<CoinMirror>();
   r.Add<CanvasFit>();
+  r.Add<ButtonFeel>();
   r.Add<GameSprite>();
   RegisterCarModels();
 }
