@@ -143,7 +143,7 @@ class SolvaneRunner final : public Runner {
     float deepest = 0.0f;
     auto* world = SV::SVEngine::Instance();
     if (!world) return 0.0f;
-    for (SV::SVCollision* c : world->collisions)
+    for (SV::SVCollision* c : world->Collisions())
       for (const SV::SVContactGeom& g : c->contactGeoms) deepest = std::max(deepest, g.depth);
     return deepest;
   }

@@ -5,6 +5,14 @@
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/bodies/SVTimeSettings.h"
 #include "engine/core/SVEngine.h"
+#include "engine/debug/FileLogger.h"
+#include "engine/debug/Logo.h"
+#include "engine/debug/SVDrawDirection.h"
+#include "engine/debug/SVDrawPosition.h"
+#include "engine/debug/SVGUI.h"
+#include "engine/debug/SVProfiler.h"
+#include "engine/debug/ShowAutodisabled.h"
+#include "engine/debug/ShowHostSleeping.h"
 #include "engine/joints/SVBall.h"
 #include "engine/joints/SVFixed.h"
 #include "host/scene/ComponentType.h"
@@ -24,6 +32,14 @@ void RegisterEngineTypes() {
   r.Add<SVJoint>();
   r.Add<SVBall>();
   r.Add<SVFixed>();
+  r.Add<SVGUI>();
+  r.Add<SVProfiler>();
+  r.Add<FileLogger>();
+  r.Add<LogoGUI>();
+  r.Add<SVDrawDirection>();
+  r.Add<SVDrawPosition>();
+  r.Add<ShowAutodisabled>();
+  r.Add<ShowHostSleeping>();
   RegisterCollisionTypes();
 }
 

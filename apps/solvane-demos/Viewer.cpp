@@ -362,13 +362,13 @@ void Viewer::DrawUi(host::Application& app) {
     SV::SVEngine* world = SV::SVEngine::Instance();
     int awake = 0, asleep = 0;
     if (world)
-      for (SV::SVRigidbody* b : world->rigidbodies) (b->autoEnabled() ? awake : asleep) += 1;
+      for (SV::SVRigidbody* b : world->Bodies()) (b->autoEnabled() ? awake : asleep) += 1;
     ImGui::Text("%.0f fps", double(fps_));
     if (world) {
       ImGui::Text("pass %.3f ms + pair tests %.3f ms", passMs_, pairTestMs_);
-      ImGui::Text("tick %d", world->EngineTime);
+      ImGui::Text("tick %d", world->PassCount());
       ImGui::Text("bodies %d awake, %d asleep", awake, asleep);
-      ImGui::Text("contacts %d", world->currentContact);
+      ImGui::Text("contacts %d", world->ContactCount());
     } else {
       ImGui::TextDisabled("no physics world in this scene");
     }

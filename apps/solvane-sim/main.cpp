@@ -15,12 +15,13 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/EngineTypes.h"
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/bodies/SVTimeSettings.h"
 #include "engine/core/SVEngine.h"
 #include "engine/math/SceneObjectExtension.h"
-#include "host/app/HostTypes.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/scene/SceneObject.h"
 #include "host/services/Log.h"
@@ -101,8 +102,37 @@ int ParseArguments(int argc, char** argv, Options& o) {
   return -1;
 }
 
+// One state line. The document is built as JSON values; the writer below
+// only fixes the line's layout (", " and ": " separators, floats in their
+// shortest round-trip text), which scripts reading the output rely on.
+using Json = nlohmann::ordered_json;
+
+Json Vector(std::initializer_list<float> values) {
+  Json a = Json::array();
+  for (float v : values) a.push_back(double(v));
+  return a;
+}
+
+Json State(const SV::SVEngine& world, double time) {
+  Json bodies = Json::array();
+  for (const SV::SVRigidbody* b : world.Bodies()) {
+    const host::Transform& t = b->transform();
+    host::Vec3 p = t.position();
+    host::Quat q = t.rotation();
+    const SV::Velocity& v = b->velocities.current;
+    bodies.push_back({{"name", SV::SceneObjectExtension::FullPath(b->sceneObject())},
+                      {"pos", Vector({p.x, p.y, p.z})},
+                      {"rot", Vector({q.x, q.y, q.z, q.w})},
+                      {"vel", Vector({v.linear.x, v.linear.y, v.linear.z})},
+                      {"angvel", Vector({v.angular.x, v.angular.y, v.angular.z})},
+                      {"awake", b->autoEnabled()}});
+  }
+  return {{"step", world.PassCount()}, {"time", double(float(time))}, {"bodies", std::move(bodies)},
+          {"contacts", world.ContactCount()}};
+}
+
 // Shortest text that reads back as the same float; null for a value JSON cannot hold.
-void AppendNumber(std::string& out, float v) {
+void WriteFloat(std::string& out, float v) {
   if (!std::isfinite(v)) {
     out += "null";
     return;
@@ -115,61 +145,44 @@ void AppendNumber(std::string& out, float v) {
   out += buf;
 }
 
-void AppendVec(std::string& out, std::initializer_list<float> values) {
-  out += '[';
-  bool first = true;
-  for (float v : values) {
-    if (!first) out += ", ";
-    first = false;
-    AppendNumber(out, v);
-  }
-  out += ']';
-}
-
-void AppendString(std::string& out, const std::string& s) {
-  out += '"';
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += char(c);
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += char(c);
+void Write(std::string& out, const Json& j) {
+  switch (j.type()) {
+    case Json::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [key, value] : j.items()) {
+        if (!first) out += ", ";
+        first = false;
+        out += Json(key).dump(-1, ' ', false, Json::error_handler_t::replace);
+        out += ": ";
+        Write(out, value);
+      }
+      out += '}';
+      break;
     }
+    case Json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const Json& value : j) {
+        if (!first) out += ", ";
+        first = false;
+        Write(out, value);
+      }
+      out += ']';
+      break;
+    }
+    case Json::value_t::number_float:
+      WriteFloat(out, float(j.get<double>()));
+      break;
+    default:  // strings (escaped, invalid UTF-8 replaced), whole numbers, booleans
+      out += j.dump(-1, ' ', false, Json::error_handler_t::replace);
   }
-  out += '"';
 }
 
 std::string StateLine(const SV::SVEngine& world, double time) {
-  std::string out = "{\"step\": " + std::to_string(world.EngineTime) + ", \"time\": ";
-  AppendNumber(out, float(time));
-  out += ", \"bodies\": [";
-  bool first = true;
-  for (const SV::SVRigidbody* b : world.rigidbodies) {
-    if (!first) out += ", ";
-    first = false;
-    const host::Transform& t = b->transform();
-    host::Vec3 p = t.position();
-    host::Quat q = t.rotation();
-    const SV::Velocity& v = b->velocities.current;
-    out += "{\"name\": ";
-    AppendString(out, SV::SceneObjectExtension::FullPath(b->sceneObject()));
-    out += ", \"pos\": ";
-    AppendVec(out, {p.x, p.y, p.z});
-    out += ", \"rot\": ";
-    AppendVec(out, {q.x, q.y, q.z, q.w});
-    out += ", \"vel\": ";
-    AppendVec(out, {v.linear.x, v.linear.y, v.linear.z});
-    out += ", \"angvel\": ";
-    AppendVec(out, {v.angular.x, v.angular.y, v.angular.z});
-    out += ", \"awake\": ";
-    out += b->autoEnabled() ? "true" : "false";
-    out += '}';
-  }
-  out += "], \"contacts\": " + std::to_string(world.currentContact) + "}\n";
+  std::string out;
+  Write(out, State(world, time));
+  out += '\n';
   return out;
 }
 
@@ -179,7 +192,6 @@ int main(int argc, char** argv) {
   Options options;
   if (int status = ParseArguments(argc, argv, options); status >= 0) return status;
 
-  host::RegisterHostTypes();
   SV::RegisterEngineTypes();
 
   // A hand-driven clock: each frame advances it by one fixed step, so every
@@ -206,33 +218,24 @@ int main(int argc, char** argv) {
     return Fail(error);
   }
 
-  // The step length of the first pass must be known before the first frame,
-  // so the scene's time settings (or --dt, which wins over them) are applied
-  // here rather than waiting for their start hook.
-  auto settings = host::SceneObject::FindObjectsOfType<SV::SVTimeSettings>(true);
-  for (SV::SVTimeSettings* ts : settings) {
-    if (options.dt > 0.0) ts->fixedDeltaTime = float(options.dt);
-    // A frame must be allowed to advance at least one whole step.
-    ts->maximumAllowedTimeStep = std::max(ts->maximumAllowedTimeStep, ts->fixedDeltaTime);
-    host::Time::SetFixedDeltaTime(ts->fixedDeltaTime);
-  }
-  if (options.dt > 0.0) host::Time::SetFixedDeltaTime(float(options.dt));
-  host::Time::SetMaximumDeltaTime(std::max(host::Time::maximumDeltaTime(), host::Time::fixedDeltaTime()));
+  // The step length of the first pass must be known before the first frame
+  // (--dt wins over the scene's time settings).
+  SV::SVTimeSettings::ApplyBeforeFirstPass(float(options.dt));
 
   SV::SVEngine* world = SV::SVEngine::Instance();
   if (!world) return Fail(options.scene + ": the scene has no SV.SVEngine object");
 
-  const int start = world->EngineTime;
+  const int start = world->PassCount();
   double time = 0.0;
   for (long pass = 1; pass <= options.steps; ++pass) {
     float h = host::Time::fixedDeltaTime();
     // One frame normally runs one pass; rounding of the host's time
     // accumulator may leave a frame without one.
-    for (int attempt = 0; attempt < 4 && world->EngineTime < start + pass; ++attempt) {
+    for (int attempt = 0; attempt < 4 && world->PassCount() < start + pass; ++attempt) {
       sim.Step(1);
       if (SV::SVEngine::Instance() != world) return Fail(options.scene + ": the world was destroyed while running");
     }
-    if (world->EngineTime < start + pass) return Fail("the host runs no fixed steps");
+    if (world->PassCount() < start + pass) return Fail("the host runs no fixed steps");
     time += h;
     if (pass % options.every == 0) std::fputs(StateLine(*world, time).c_str(), stdout);
   }

@@ -11,7 +11,6 @@
 #include "engine/math/Vector3Extension.h"
 #include "host/scene/ComponentType.h"
 #include "host/scene/SceneObject.h"
-#include "host/time/Time.h"
 
 namespace SV {
 
@@ -230,13 +229,13 @@ void SVRigidbody::SetMassFromColliders(const std::vector<SVCollider*>& C) {
 
 // ---- Integration --------------------------------------------------------------
 
-void SVRigidbody::FixedStep() {
+void SVRigidbody::FixedStep(const StepContext& step) {
   host::Transform& t = transform();
   if (!_autoEnabled) {
     t.SetPositionAndRotation(previousPosition, previousRotation);
     return;
   }
-  float h = host::Time::fixedDeltaTime();
+  const float h = step.h;
   Vec3& v = velocities.current.linear;
   const Vec3& w = velocities.current.angular;
   if (linearDamping != 0.0f) v = v * (1.0f - linearDamping);
@@ -256,7 +255,7 @@ void SVRigidbody::FixedStep() {
   velocities.average10.angular = velocities.average10.angular * 0.9f + w * 0.1f;
 }
 
-void SVRigidbody::HandleAutoDisabling() {
+void SVRigidbody::HandleAutoDisabling(const StepContext& step) {
   if ((jointNodes.empty() && contactNodes.empty()) || !autoDisable.enabled || autoDisable.average_samples == 0)
     return;
   bool moving = velocities.average.linear.sqrMagnitude() > autoDisable.linear_average_threshold ||
@@ -266,7 +265,7 @@ void SVRigidbody::HandleAutoDisabling() {
     autoDisable_timeleft = autoDisable.idle_time;
   } else {
     autoDisable_stepsleft -= 1;
-    autoDisable_timeleft -= host::Time::fixedDeltaTime();
+    autoDisable_timeleft -= step.h;
   }
   if (autoDisable_stepsleft <= 0 && autoDisable_timeleft <= 0.0f) SetAutoEnabled(false);
 }
@@ -290,7 +289,13 @@ void SVRigidbody::OnEnable() {
 
 void SVRigidbody::OnDisable() {
   if (SVEngine* world = SVEngine::Instance()) world->UnregisterRigidbody(this);
+  // The contacts of this pass forget the body at both ends: the other
+  // body's list and the contact itself stop naming it.
   for (const JointNode& n : contactNodes) {
+    if (n.joint) {
+      if (n.joint->node1_.body == this) n.joint->node1_.body = nullptr;
+      if (n.joint->node0_.body == this) n.joint->node0_.body = nullptr;
+    }
     if (!n.body || n.body == this) continue;
     std::erase_if(n.body->contactNodes, [this](const JointNode& o) { return o.body == this; });
   }

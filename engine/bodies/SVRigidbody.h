@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/bodies/SVMass.h"
+#include "engine/core/StepContext.h"
 #include "engine/joints/SVJoint.h"
 #include "host/scene/Component.h"
 #include "host/scene/FieldInfo.h"
@@ -109,8 +110,8 @@ class SVRigidbody : public host::Component {
 
   // Called by the world.
   void SetMass();
-  void FixedStep();
-  void HandleAutoDisabling();
+  void FixedStep(const StepContext& step);
+  void HandleAutoDisabling(const StepContext& step);
 
   void OnCreate() override;
   void OnEnable() override;

@@ -2,10 +2,12 @@
 
 #include <cmath>
 
-#include "host/scene/ComponentType.h"
-#include "host/services/Log.h"
-
+#include <algorithm>
 #include <string>
+
+#include "host/scene/ComponentType.h"
+#include "host/scene/SceneObject.h"
+#include "host/services/Log.h"
 #include "host/time/Time.h"
 
 namespace SV {
@@ -43,6 +45,16 @@ void SVTimeSettings::OnFrame() {
   host::Time::SetFixedDeltaTime(fixedDeltaTime);
   host::Time::SetMaximumDeltaTime(maximumAllowedTimeStep);
   host::Time::SetTimeScale(timeScale * timeScaleScaler);
+}
+
+void SVTimeSettings::ApplyBeforeFirstPass(float dt) {
+  for (SVTimeSettings* ts : host::SceneObject::FindObjectsOfType<SVTimeSettings>(true)) {
+    if (dt > 0.0f) ts->fixedDeltaTime = dt;
+    ts->maximumAllowedTimeStep = std::max(ts->maximumAllowedTimeStep, ts->fixedDeltaTime);
+    host::Time::SetFixedDeltaTime(ts->fixedDeltaTime);
+  }
+  if (dt > 0.0f) host::Time::SetFixedDeltaTime(dt);
+  host::Time::SetMaximumDeltaTime(std::max(host::Time::maximumDeltaTime(), host::Time::fixedDeltaTime()));
 }
 
 }  // namespace SV

@@ -15,6 +15,12 @@ class SVTimeSettings : public host::Component {
   float timeScale = 1.0f;
   float timeScaleScaler = 1.0f;          // multiplies timeScale
 
+  // Applies the loaded scene's settings to the host at once, for a program
+  // that must know the first pass's step length before the first frame; a
+  // fixedDeltaTime > 0 wins over the scene's. A frame may always advance at
+  // least one whole step.
+  static void ApplyBeforeFirstPass(float fixedDeltaTime = 0.0f);
+
   void OnCreate() override;
   void OnStart() override;
   void OnFrame() override;

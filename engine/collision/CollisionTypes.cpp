@@ -9,6 +9,7 @@
 #include "engine/collision/SVRayCollider.h"
 #include "engine/collision/SVSphereCollider.h"
 #include "engine/collision/SVSurfaceParameters.h"
+#include "engine/collision/SVWheelCollider.h"
 #include "host/media/MeshJson.h"
 #include "host/media/Primitives.h"
 #include "host/scene/ComponentType.h"
@@ -24,6 +25,7 @@ void RegisterCollisionTypes() {
   r.Add<SVCapsuleCollider>();
   r.Add<CapsuleHelper>();
   r.Add<SVRayCollider>();
+  r.Add<SVWheelCollider>();
   r.Add<SVContact>();
   r.Add<SVSurfaceParameters>();
   // The stretchable display mesh the capsule collider sizes (scene files name it).

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/bodies/SVMassBehaviour.h"
+#include "engine/collision/PairRegistry.h"
 #include "host/physics/Volume.h"
 #include "host/scene/ComponentType.h"
 #include "host/scene/SceneObject.h"
@@ -78,39 +79,21 @@ float SignOf(float v) { return v < 0.0f ? -1.0f : 1.0f; }
 
 void SVBoxCollider::OnCreate() {
   SVCollider::OnCreate();
-  if (!canHandleCollisionSwtich) {
-    canHandleCollisionSwtich = std::make_unique<CanHandleCollisionSwitch>();
-    canHandleCollisionSwtich->Case<SVBoxCollider>().Default(false);
-  }
-  if (!collideSwitch) {
-    collideSwitch = std::make_unique<CollideSwitch>();
-    collideSwitch->Case<SVBoxCollider>(&SVBoxCollider::dCollideBoxBox).Default(0);
-  }
+  PairRegistry::BuildTables<SVBoxCollider>(canHandleCollisionSwtich, collideSwitch);
 }
 
 void SVBoxCollider::InitAfterResetScales() {
   SVCollider::InitAfterResetScales();
   if (auto* box = sceneObject().GetComponent<host::BoxVolume>()) size = box->worldDims().halfExtents * 2.0f;
-  if (auto* mb = sceneObject().GetComponent<SVMassBehaviour>()) {
-    switch (mb->computeMode) {
-      case ComputeMode::ValueIsFinalMass:
-        mb->mass.SetBoxTotal(mb->value, size);
-        break;
-      case ComputeMode::ValueIsDensity:
-        mb->mass.SetBox(mb->value, size);
-        break;
-      case ComputeMode::DoNotCompute:
-        break;
-    }
-  }
+  SVMassBehaviour::FillFrom(sceneObject(), MassShape::Box(size));
 }
 
 bool SVBoxCollider::CanHandleCollision(SVCollider& other) {
-  return canHandleCollisionSwtich && canHandleCollisionSwtich->Switch(other);
+  return CanHandleThrough(canHandleCollisionSwtich, other);
 }
 
 int SVBoxCollider::Collide(SVCollider& other, ContactGeomList& contactGeoms) {
-  return collideSwitch ? collideSwitch->Switch(*this, other, contactGeoms) : 0;
+  return CollideThrough(collideSwitch, *this, other, contactGeoms);
 }
 
 Mat4 SVBoxCollider::Frame() const { return Mat4::Rotate(transform().rotation()); }

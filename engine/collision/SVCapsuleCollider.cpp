@@ -73,18 +73,7 @@ void SVCapsuleCollider::InitAfterResetScales() {
     radius = S.x / 2;
     length = S.z - S.x;
   }
-  if (auto* mb = sceneObject().GetComponent<SVMassBehaviour>()) {
-    switch (mb->computeMode) {
-      case ComputeMode::ValueIsDensity:
-        mb->mass.SetCapsule(mb->value, SVMass::Z, radius, length);
-        break;
-      case ComputeMode::ValueIsFinalMass:
-        mb->mass.SetCapsuleTotal(mb->value, SVMass::Z, radius, length);
-        break;
-      case ComputeMode::DoNotCompute:
-        break;
-    }
-  }
+  SVMassBehaviour::FillFrom(sceneObject(), MassShape::Capsule(radius, length));
   updateSize(sceneObject().GetComponentInChildren<host::MeshDisplay>(true));
 }
 

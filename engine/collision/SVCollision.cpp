@@ -43,7 +43,7 @@ namespace {
 // component would leave contacts with none; they get the defaults instead,
 // and the world says so once.
 SVSurfaceParameters* SurfaceFor(SVEngine& world) {
-  if (world.defaultSurfaceParameters) return world.defaultSurfaceParameters;
+  if (SVSurfaceParameters* s = world.DefaultSurface()) return s;
   static host::InstanceId warnedWorld = 0;
   if (warnedWorld != world.GetInstanceID()) {
     warnedWorld = world.GetInstanceID();

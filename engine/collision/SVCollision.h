@@ -14,6 +14,7 @@ class SVCollision {
  public:
   static constexpr int NUMC_MASK = 65535;  // kept for compatibility; contacts are not capped
 
+  // Cleared by the world when a collider of the pair leaves it before the next pass.
   SVCollider* col0 = nullptr;    // first collider: the one whose pair test ran
   SVCollider* col1 = nullptr;    // second collider
   ContactGeomList contactGeoms;  // contact points of this pair, normals from col1 towards col0

@@ -24,7 +24,8 @@ SVContact::SVContact() {
 void SVContact::OnCreate() { SVJoint::OnCreate(); }
 
 SVSurfaceParameters& SVContact::surface() {
-  return contactInfo.surface ? *contactInfo.surface : SVSurfaceParameters::Fallback();
+  SVSurfaceParameters* s = contactInfo.surface.get();
+  return s ? *s : SVSurfaceParameters::Fallback();
 }
 
 void SVContact::AttachContact() {
@@ -60,6 +61,8 @@ void SVContact::DetachContact() {
   if (!first && !second) return;
   if (first) remove(first->contactNodes, node0_);
   if (second) remove(second->contactNodes, node1_);
+  node1_.body = nullptr;
+  node0_.body = nullptr;
 }
 
 void SVContact::getInfo1(Info1& info) {
@@ -89,7 +92,7 @@ void SVContact::getInfo1(Info1& info) {
 //                     |lambda| <= mu_i / contacts (times the normal force with Approx1_i);
 //   rolling about ai  J = [ 0, ai, 0, -ai ],  J.v = 0,
 //                     |lambda| <= rho_i |w . ai| / contacts, w = w1 - w2.
-void SVContact::getInfo2(ConstraintRows J) {
+void SVContact::getInfo2(ConstraintRows J, const StepContext& step) {
   SVSurfaceParameters& s = surface();
   SVRigidbody* B1 = FirstBody();
   SVRigidbody* B2 = SecondBody();
@@ -100,7 +103,7 @@ void SVContact::getInfo2(ConstraintRows J) {
   const Vec3 p = contactGeom.pos;
   const Vec3 r1 = p - B1->transform().position();
   const Vec3 r2 = B2 ? p - B2->transform().position() : Vec3{};
-  const float fps = Constraint::fps;
+  const float fps = step.fps;
   const bool axisDependant = s.Has(Mode::AxisDependant);
 
   // Row 0: non-penetration.

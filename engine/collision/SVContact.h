@@ -31,7 +31,7 @@ class SVContact : public SVJoint {
   void DetachContact();
 
   void getInfo1(Info1& info) override;
-  void getInfo2(ConstraintRows J) override;
+  void getInfo2(ConstraintRows J, const StepContext& step) override;
 
   // Rows found by the last getInfo1.
   int rowCount() const { return m; }

@@ -1,5 +1,6 @@
 #include "engine/collision/SVPlaneCollider.h"
 
+#include "engine/collision/PairRegistry.h"
 #include "engine/collision/SVBoxCollider.h"
 #include "engine/collision/SVSphereCollider.h"
 #include "host/scene/ComponentType.h"
@@ -14,31 +15,17 @@ std::unique_ptr<CollideSwitch> SVPlaneCollider::collideSwitch;
 
 void SVPlaneCollider::OnCreate() {
   SVCollider::OnCreate();
-  if (!canHandleCollisionSwtich) {
-    canHandleCollisionSwtich = std::make_unique<CanHandleCollisionSwitch>();
-    canHandleCollisionSwtich->Case<SVSphereCollider>().Case<SVBoxCollider>().Default(false);
-  }
-  if (!collideSwitch) {
-    collideSwitch = std::make_unique<CollideSwitch>();
-    collideSwitch
-        ->Case<SVSphereCollider>(+[](SVPlaneCollider& a, SVSphereCollider& b, ContactGeomList& l) {
-          return a.CollideWithSphere(b, l);
-        })
-        .Case<SVBoxCollider>(+[](SVPlaneCollider& a, SVBoxCollider& b, ContactGeomList& l) {
-          return a.CollideWithBox(b, l);
-        })
-        .Default(0);
-  }
+  PairRegistry::BuildTables<SVPlaneCollider>(canHandleCollisionSwtich, collideSwitch);
 }
 
 void SVPlaneCollider::InitAfterResetScales() { SVCollider::InitAfterResetScales(); }
 
 bool SVPlaneCollider::CanHandleCollision(SVCollider& other) {
-  return canHandleCollisionSwtich && canHandleCollisionSwtich->Switch(other);
+  return CanHandleThrough(canHandleCollisionSwtich, other);
 }
 
 int SVPlaneCollider::Collide(SVCollider& other, ContactGeomList& contactGeoms) {
-  return collideSwitch ? collideSwitch->Switch(*this, other, contactGeoms) : 0;
+  return CollideThrough(collideSwitch, *this, other, contactGeoms);
 }
 
 // A point with signed distance delta = n . x + d < 0 is below the plane by

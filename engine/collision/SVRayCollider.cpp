@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "engine/collision/PairRegistry.h"
 #include "engine/collision/SVBoxCollider.h"
 #include "engine/collision/SVPlaneCollider.h"
 #include "engine/collision/SVSphereCollider.h"
@@ -35,17 +36,7 @@ int AddHit(ContactGeomList& list, const Vec3& o, const Vec3& u, float L, float a
 
 void SVRayCollider::OnCreate() {
   SVCollider::OnCreate();
-  if (!canHandleCollisionSwtich) {
-    canHandleCollisionSwtich = std::make_unique<CanHandleCollisionSwitch>();
-    canHandleCollisionSwtich->Case<SVBoxCollider>().Case<SVPlaneCollider>().Case<SVSphereCollider>().Default(false);
-  }
-  if (!collideSwitch) {
-    collideSwitch = std::make_unique<CollideSwitch>();
-    collideSwitch->Case<SVBoxCollider>(&SVRayCollider::dCollideRayBox)
-        .Case<SVPlaneCollider>(&SVRayCollider::dCollideRayPlane)
-        .Case<SVSphereCollider>(&SVRayCollider::dCollideRaySphere)
-        .Default(0);
-  }
+  PairRegistry::BuildTables<SVRayCollider>(canHandleCollisionSwtich, collideSwitch);
 }
 
 void SVRayCollider::InitAfterResetScales() {
@@ -57,11 +48,11 @@ void SVRayCollider::InitAfterResetScales() {
 }
 
 bool SVRayCollider::CanHandleCollision(SVCollider& other) {
-  return canHandleCollisionSwtich && canHandleCollisionSwtich->Switch(other);
+  return CanHandleThrough(canHandleCollisionSwtich, other);
 }
 
 int SVRayCollider::Collide(SVCollider& other, ContactGeomList& contactGeoms) {
-  return collideSwitch ? collideSwitch->Switch(*this, other, contactGeoms) : 0;
+  return CollideThrough(collideSwitch, *this, other, contactGeoms);
 }
 
 SVRayCollider::SVRay SVRayCollider::GetRay() const {

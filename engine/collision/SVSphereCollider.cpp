@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/bodies/SVMassBehaviour.h"
+#include "engine/collision/PairRegistry.h"
 #include "engine/collision/SVBoxCollider.h"
 #include "engine/collision/SVRayCollider.h"
 #include "host/physics/Volume.h"
@@ -33,44 +34,21 @@ void AddContact(ContactGeomList& list, const Vec3& pos, const Vec3& normal, floa
 
 void SVSphereCollider::OnCreate() {
   SVCollider::OnCreate();
-  if (!canHandleCollisionSwtich) {
-    canHandleCollisionSwtich = std::make_unique<CanHandleCollisionSwitch>();
-    canHandleCollisionSwtich->Case<SVSphereCollider>().Case<SVBoxCollider>().Default(false);
-  }
-  if (!collideSwitch) {
-    collideSwitch = std::make_unique<CollideSwitch>();
-    collideSwitch
-        ->Case<SVSphereCollider>(+[](SVSphereCollider& a, SVSphereCollider& b, ContactGeomList& l) {
-          return a.CollideWithSphere(b, l);
-        })
-        .Case<SVBoxCollider>(&SVSphereCollider::dCollideSphereBox)
-        .Default(0);
-  }
+  PairRegistry::BuildTables<SVSphereCollider>(canHandleCollisionSwtich, collideSwitch);
 }
 
 void SVSphereCollider::InitAfterResetScales() {
   SVCollider::InitAfterResetScales();
   if (auto* sphere = sceneObject().GetComponent<host::SphereVolume>()) radius = sphere->worldDims().radius;
-  if (auto* mb = sceneObject().GetComponent<SVMassBehaviour>()) {
-    switch (mb->computeMode) {
-      case ComputeMode::ValueIsFinalMass:
-        mb->mass.SetSphereTotal(mb->value, radius);
-        break;
-      case ComputeMode::ValueIsDensity:
-        mb->mass.SetSphereTotal(mb->value * 4.1887903f * radius * radius * radius, radius);
-        break;
-      case ComputeMode::DoNotCompute:
-        break;
-    }
-  }
+  SVMassBehaviour::FillFrom(sceneObject(), MassShape::Sphere(radius));
 }
 
 bool SVSphereCollider::CanHandleCollision(SVCollider& other) {
-  return canHandleCollisionSwtich && canHandleCollisionSwtich->Switch(other);
+  return CanHandleThrough(canHandleCollisionSwtich, other);
 }
 
 int SVSphereCollider::Collide(SVCollider& other, ContactGeomList& contactGeoms) {
-  return collideSwitch ? collideSwitch->Switch(*this, other, contactGeoms) : 0;
+  return CollideThrough(collideSwitch, *this, other, contactGeoms);
 }
 
 Bounds SVSphereCollider::GetBounds(const Mat4& worldToTriMesh) {

@@ -9,8 +9,8 @@
 
 namespace SV {
 
-void SVEngine::InternalHandleAutoDisabling() {
-  for (SVRigidbody* b : rigidbodies) b->HandleAutoDisabling();
+void SVEngine::InternalHandleAutoDisabling(const StepContext& step) {
+  for (SVRigidbody* b : rigidbodies) b->HandleAutoDisabling(step);
 }
 
 namespace {
@@ -33,10 +33,10 @@ void ExpandNodes(const std::vector<JointNode>& nodes, ProcessIslandsStruct& p) {
 }
 }  // namespace
 
-void SVEngine::ProcessIslands() {
+void SVEngine::ProcessIslands(const StepContext& step) {
   if (rigidbodies.empty()) return;
   PassTimer timer(PassTimings::Instance().islands);
-  if (handleAutoDisablingOfBodies) InternalHandleAutoDisabling();
+  if (handleAutoDisablingOfBodies) InternalHandleAutoDisabling(step);
 
   std::size_t nbodies = rigidbodies.size();
   std::size_t njoints = joints.size() + contactsPool.size();
@@ -66,7 +66,7 @@ void SVEngine::ProcessIslands() {
       p.body.push_back(b);
     }
 
-    QuickStepper(p.body, p.joint);
+    QuickStepper(p.body, p.joint, step);
 
     // Disabled bodies reached through a joint or contact wake up here.
     for (SVRigidbody* ib : p.body) {

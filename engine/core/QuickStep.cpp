@@ -3,7 +3,6 @@
 #include <cmath>
 #include <utility>
 
-#include "host/services/Random.h"
 
 namespace SV {
 
@@ -65,7 +64,7 @@ void multiply_invM_JT(int m, std::span<const Constraint> J, int nb, std::span<Bo
 // with M^-1 J^T lambda kept incrementally in cforce, then clamped to [lo, hi].
 // A friction row's bound follows its normal row's current multiplier.
 void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo,
-                     const QuickStepParameters& qs, SweepWork& work) {
+                     const QuickStepParameters& qs, SweepWork& work, StepGenerator generator) {
   for (int i = 0; i < m; ++i) {
     J[i].lambda *= 0.9f;
     J[i].Copy.hi = J[i].hi;
@@ -136,7 +135,7 @@ void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo>
   for (int iteration = 0; iteration < qs.num_iterations; ++iteration) {
     if (iteration % 8 == 0) {
       for (int j = 1; j < m; ++j) {
-        int r = host::Random::Range(0, j + 1);
+        int r = generator(0, j + 1);
         std::swap(order[j], order[r]);
       }
     }
@@ -198,9 +197,9 @@ void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo>
 }
 
 void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo,
-                     const QuickStepParameters& qs) {
+                     const QuickStepParameters& qs, StepGenerator generator) {
   SweepWork work;
-  SOR_LCP_Managed(m, J, nb, binfo, qs, work);
+  SOR_LCP_Managed(m, J, nb, binfo, qs, work, generator);
 }
 
 void Multiply1_12q11(std::span<const Constraint> rows, Vec3& force, Vec3& torque) {

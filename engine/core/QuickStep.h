@@ -5,14 +5,10 @@
 #include <span>
 #include <vector>
 
+#include "engine/core/StepContext.h"
 #include "engine/joints/SVJoint.h"
 
 namespace SV {
-
-struct QuickStepParameters {
-  int num_iterations = 64;  // sweeps per solve
-  float w = 1.3f;           // relaxation factor
-};
 
 // Per body of the island being solved, by island index.
 struct BodyInfo {
@@ -81,11 +77,12 @@ void multiply_invM_JT(int m, std::span<const Constraint> J, int nb, std::span<Bo
 // the constraint accelerations in binfo.
 // The sweeps run on the packed copies in work; lambda, the friction rows'
 // bounds, order and the accelerations are written back into J and binfo.
+// The row shuffle draws from generator.
 void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo,
-                     const QuickStepParameters& qs, SweepWork& work);
+                     const QuickStepParameters& qs, SweepWork& work, StepGenerator generator = &SharedGenerator);
 // The same with work arrays of its own for this one call.
 void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo,
-                     const QuickStepParameters& qs);
+                     const QuickStepParameters& qs, StepGenerator generator = &SharedGenerator);
 // Feedback sums of a joint's rows: sum of lambda times the unscaled Jacobian.
 void Multiply1_12q11(std::span<const Constraint> rows, Vec3& force, Vec3& torque);
 void Multiply1_12q12(std::span<const Constraint> rows, Vec3& force, Vec3& torque);

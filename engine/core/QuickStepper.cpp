@@ -8,7 +8,6 @@
 #include "engine/core/SVEngine.h"
 #include "engine/math/Matrix4x4Extension.h"
 #include "host/scene/SceneObject.h"
-#include "host/time/Time.h"
 
 namespace SV {
 
@@ -16,10 +15,11 @@ namespace {
 bool HasNaN(const Vec3& v) { return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z); }
 }  // namespace
 
-void SVEngine::QuickStepper(std::vector<SVRigidbody*>& body, std::vector<SVJoint*>& jointOri) {
+void SVEngine::QuickStepper(std::vector<SVRigidbody*>& body, std::vector<SVJoint*>& jointOri,
+                            const StepContext& step) {
   PassTimer timer(PassTimings::Instance().solver);
-  const float h = host::Time::fixedDeltaTime();
-  const float stepsPerSecond = 1.0f / h;
+  const float h = step.h;
+  const float stepsPerSecond = step.fps;
   const int nb = int(body.size());
 
   for (int i = 0; i < nb; ++i) body[i]->tag = i;
@@ -64,12 +64,10 @@ void SVEngine::QuickStepper(std::vector<SVRigidbody*>& body, std::vector<SVJoint
 
   if (m > 0) {
     for (Constraint& r : J) r.Reset();
-    Constraint::fps = stepsPerSecond;
-
     for (int k = 0; k < n; ++k) {
       const Info1& info = p2.jinfo[k];
       ConstraintRows rows = J.subspan(std::size_t(info.ofs), std::size_t(info.m));
-      p2.joint[k]->getInfo2(rows);
+      p2.joint[k]->getInfo2(rows, step);
       for (Constraint& r : rows) {
         if (r.findex < 0) continue;
         // A friction index outside the joint's own rows is a joint fault; drop the coupling.
@@ -109,7 +107,7 @@ void SVEngine::QuickStepper(std::vector<SVRigidbody*>& body, std::vector<SVJoint
 
     {
       PassTimer sweeps(PassTimings::Instance().solverSweeps);
-      SOR_LCP_Managed(m, J, nb, binfo, qs, p2.sweep);
+      SOR_LCP_Managed(m, J, nb, binfo, step.qs, p2.sweep, step.generator);
     }
 
     for (int i = 0; i < nb; ++i) {

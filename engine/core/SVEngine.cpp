@@ -11,6 +11,7 @@
 #include "engine/collision/SVContact.h"
 #include "engine/collision/SVSurfaceParameters.h"
 #include "engine/core/PassTimings.h"
+#include "engine/debug/Logo.h"
 #include "engine/math/TransformExtension.h"
 #include "engine/math/Vector3Extension.h"
 #include "host/app/ProjectSettings.h"
@@ -65,9 +66,10 @@ void SVEngine::CheckLayers() const {
 }
 
 void SVEngine::OnCreate() {
+  Logo logo(sceneObject().scene());
   Singleton<SVEngine>::OnCreate();
   initWorkStructs();
-  defaultSurfaceParameters = sceneObject().GetComponent<SVSurfaceParameters>();
+  defaultSurfaceParameters.reset(sceneObject().GetComponent<SVSurfaceParameters>());
   qs.num_iterations = numIterations;
   qs.w = 1.3f;
   host::Random::InitState(0);  // the solver's row shuffle draws from it
@@ -88,13 +90,18 @@ void SVEngine::OnFixedStep() { Step(); }
 void SVEngine::OnAfterFrame() { DrawContactGeoms(); }
 
 void SVEngine::OnDestroy() {
+  // Bodies outlive the world's contacts and registries: they must not keep
+  // naming either.
+  ReleaseContacts();
+  for (SVRigidbody* b : rigidbodies) b->inWorld = false;
   if (host::SceneObject* c = contacts.get()) host::SceneObject::Destroy(c);
   contacts.reset();
   contactsPool.clear();
-  currentContact = 0;
 }
 
 host::SceneObject* SVEngine::ContactsObject() const { return contacts.get(); }
+
+void SVEngine::SetDefaultSurface(SVSurfaceParameters* surface) { defaultSurfaceParameters.reset(surface); }
 
 // ---- Registration -------------------------------------------------------------
 
@@ -129,7 +136,14 @@ void SVEngine::RegisterCollider(SVCollider* collider) {
   }
 }
 
-void SVEngine::UnregisterCollider(SVCollider* collider) { std::erase(colliders, collider); }
+void SVEngine::UnregisterCollider(SVCollider* collider) {
+  std::erase(colliders, collider);
+  // This pass's pair records outlive the frame the collider may be freed in.
+  for (SVCollision* r : collisions) {
+    if (r->col0 == collider) r->col0 = nullptr;
+    if (r->col1 == collider) r->col1 = nullptr;
+  }
+}
 
 void SVEngine::RegisterJoint(SVJoint* joint) {
   joints.push_back(joint);
@@ -210,6 +224,22 @@ void SVEngine::TrimPools() {
 
 // ---- The fixed-step pass ------------------------------------------------------
 
+void SVEngine::ReleaseContacts() {
+  for (SVRigidbody* b : rigidbodies) b->contactNodes.clear();
+  // Bodies outside the registry (a disabled body component) may have been
+  // handed contacts too; the contacts' own weak handles reach them safely.
+  for (int i = 0; i < currentContact; ++i) {
+    SVContact* c = contactsPool[std::size_t(i)];
+    if (SVRigidbody* b = c->body0.get()) b->contactNodes.clear();
+    if (SVRigidbody* b = c->body1.get()) b->contactNodes.clear();
+  }
+  currentContact = 0;
+}
+
+StepContext SVEngine::MakeStepContext() const {
+  return StepContext::ForStep(host::Time::fixedDeltaTime(), qs);
+}
+
 void SVEngine::ResetTransformsAndInitColliders() {
   // Scales are baked before colliders measure their shapes, colliders fill
   // their mass records before bodies sum them, and joints measure their
@@ -254,6 +284,7 @@ void SVEngine::Step() {
   PassTimer passTimer(timings.pass);
   timings.passes += timings.enabled ? 1 : 0;
   ResetTransformsAndInitColliders();
+  const StepContext step = MakeStepContext();
 
   if (needToSortRigidbodies) {
     // Depths change with re-parenting, not only on enable.
@@ -268,25 +299,17 @@ void SVEngine::Step() {
     b->previousRotation = b->transform().rotation();
   }
 
-  ProcessIslands();
+  ProcessIslands(step);
 
   for (SVCollision* r : collisions) r->Clear();
   collisions.clear();
   currentCollision = 0;
 
-  for (SVRigidbody* b : rigidbodies) b->contactNodes.clear();
-  // Bodies outside the registry (a disabled body component) may have been
-  // handed contacts too; the contacts' own weak handles reach them safely.
-  for (int i = 0; i < currentContact; ++i) {
-    SVContact* c = contactsPool[std::size_t(i)];
-    if (SVRigidbody* b = c->body0.get()) b->contactNodes.clear();
-    if (SVRigidbody* b = c->body1.get()) b->contactNodes.clear();
-  }
-  currentContact = 0;
+  ReleaseContacts();
 
   {
     PassTimer integrationTimer(timings.integration);
-    for (SVRigidbody* b : rigidbodies) b->FixedStep();
+    for (SVRigidbody* b : rigidbodies) b->FixedStep(step);
   }
 
   TrimPools();

@@ -5,6 +5,7 @@
 // fixed-step hook drives the whole engine: pending set-up, pose capture,
 // islands and solver, contact reset, integration, pool trim, tick counter.
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/core/CollisionTable.h"
@@ -26,6 +27,9 @@ class SVJoint;
 class SVResetScale;
 class SVRigidbody;
 class SVSurfaceParameters;
+namespace testing {
+struct WorldAccess;
+}
 
 // Work lists of the island search.
 struct ProcessIslandsStruct {
@@ -50,37 +54,26 @@ class SVEngine : public Singleton<SVEngine> {
   bool drawPhysics = false;
   Vec3 Gravity{0.0f, -9.81f, 0.0f};
 
-  // Run-time state open for inspection
-  int EngineTime = 0;  // completed fixed-step passes
-  std::vector<SVCollider*> colliders;
-  std::vector<SVRigidbody*> rigidbodies;  // kept sorted by SVRigidbody::CompareTo
-  std::vector<SVCollision*> collisions;   // pair records handled since the last pass
-  std::vector<SVJoint*> joints;           // attached joints (not contacts)
-
-  // Internal state
-  ProcessIslandsStruct p;
-  QuickStepperStruct2 p2;
-  QuickStepParameters qs;
-  // Pending set-up. Weak handles: an entry may be destroyed before the next
-  // pass (disabling does not remove it), and then it is skipped.
-  std::vector<host::Ref<SVResetScale>> resetScales;
-  std::vector<host::Ref<SVCollider>> collidersToInitAfterResetScales;
-  std::vector<SVRigidbody*> rigidbodiesToSetMassOn;
-  std::vector<host::Ref<SVJoint>> jointsToInitAfterResetScales;
-  std::vector<SVContact*> contactsPool;
-  int currentContact = 0;
-  int maxNumContacts = 0;
-  std::vector<std::unique_ptr<SVCollision>> collisionsPool;
-  int currentCollision = 0;
-  int maxNumCollisions = 0;
-  float reducingPoolsTime = 0.0f;
-  SVSurfaceParameters* defaultSurfaceParameters = nullptr;
-
   SVEngine();
   ~SVEngine() override;
 
   int NumIterations() const { return numIterations; }
   void SetNumIterations(int n);
+
+  // ---- Read-only view for tools, tests and the benchmark ----------------
+  int PassCount() const { return EngineTime; }  // completed fixed-step passes
+  std::span<SVRigidbody* const> Bodies() const { return rigidbodies; }  // sorted by CompareTo
+  std::span<SVCollider* const> Colliders() const { return colliders; }
+  std::span<SVJoint* const> Joints() const { return joints; }  // attached joints, not contacts
+  // The contacts and pair records made since the last pass (all of the last
+  // pass's contacts until the next one begins).
+  int ContactCount() const { return currentContact; }
+  std::span<SVContact* const> Contacts() const { return {contactsPool.data(), std::size_t(currentContact)}; }
+  std::span<SVCollision* const> Collisions() const { return collisions; }
+  const QuickStepParameters& SolverParameters() const { return qs; }
+  // The surface new contacts start with; null once it was destroyed.
+  SVSurfaceParameters* DefaultSurface() const { return defaultSurfaceParameters.get(); }
+  void SetDefaultSurface(SVSurfaceParameters* surface);
 
   // Registration, from the components' enable and disable hooks.
   void RegisterRigidbody(SVRigidbody* rigidbody);
@@ -102,10 +95,12 @@ class SVEngine : public Singleton<SVEngine> {
   // Pending one-time set-up: scale resets, colliders, body masses, joints.
   void ResetTransformsAndInitColliders();
   // Islands and auto-disable, one solve per island.
-  void ProcessIslands();
-  void InternalHandleAutoDisabling();
+  void ProcessIslands(const StepContext& step);
+  void InternalHandleAutoDisabling(const StepContext& step);
   // Solves one island: body is its bodies, jointOri its joints and contacts.
-  void QuickStepper(std::vector<SVRigidbody*>& body, std::vector<SVJoint*>& jointOri);
+  void QuickStepper(std::vector<SVRigidbody*>& body, std::vector<SVJoint*>& jointOri, const StepContext& step);
+  // The context of a pass: the host's fixed step length, qs, the shared generator.
+  StepContext MakeStepContext() const;
   // The whole fixed-step pass.
   void Step();
   // Draws the contact points of this pass's pair records.
@@ -123,6 +118,31 @@ class SVEngine : public Singleton<SVEngine> {
   void OnDestroy() override;
 
  private:
+  friend struct testing::WorldAccess;  // white-box tests of the pools and the solver's arrays
+
+  // Run-time state
+  int EngineTime = 0;  // completed fixed-step passes
+  std::vector<SVCollider*> colliders;
+  std::vector<SVRigidbody*> rigidbodies;  // kept sorted by SVRigidbody::CompareTo
+  std::vector<SVCollision*> collisions;   // pair records handled since the last pass
+  std::vector<SVJoint*> joints;           // attached joints (not contacts)
+  ProcessIslandsStruct p;
+  QuickStepperStruct2 p2;
+  QuickStepParameters qs;
+  // Pending set-up. Weak handles: an entry may be destroyed before the next
+  // pass (disabling does not remove it), and then it is skipped.
+  std::vector<host::Ref<SVResetScale>> resetScales;
+  std::vector<host::Ref<SVCollider>> collidersToInitAfterResetScales;
+  std::vector<SVRigidbody*> rigidbodiesToSetMassOn;
+  std::vector<host::Ref<SVJoint>> jointsToInitAfterResetScales;
+  std::vector<SVContact*> contactsPool;
+  int currentContact = 0;
+  int maxNumContacts = 0;
+  std::vector<std::unique_ptr<SVCollision>> collisionsPool;
+  int currentCollision = 0;
+  int maxNumCollisions = 0;
+  float reducingPoolsTime = 0.0f;
+  host::Ref<SVSurfaceParameters> defaultSurfaceParameters;  // empty once destroyed: contacts fall back
   host::Ref<host::SceneObject> contacts;  // parent of the pooled contacts
   bool needToSortRigidbodies = false;
   int currentColliderId = 0;
@@ -138,6 +158,8 @@ class SVEngine : public Singleton<SVEngine> {
   void initWorkStructs();
   void CheckLayers() const;
   void TrimPools();
+  // Empties the contact lists of every body the pass's contacts were given to.
+  void ReleaseContacts();
   void GrowCollisionTable(int id);
 };
 

@@ -19,6 +19,6 @@ void SVBall::InitAfterResetScales() {
 
 void SVBall::getInfo1(Info1& info) { info.m = 3; }
 
-void SVBall::getInfo2(ConstraintRows J) { setBall(J, anchor1_, anchor0_); }
+void SVBall::getInfo2(ConstraintRows J, const StepContext& step) { setBall(J, step, anchor1_, anchor0_); }
 
 }  // namespace SV

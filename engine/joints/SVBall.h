@@ -14,7 +14,7 @@ class SVBall : public SVJoint {
   Vec3 anchor0_;  // the same point in the second body's frame; the world position without one
 
   void getInfo1(Info1& info) override;
-  void getInfo2(ConstraintRows J) override;
+  void getInfo2(ConstraintRows J, const StepContext& step) override;
   void InitAfterResetScales() override;
 };
 

@@ -36,8 +36,8 @@ void SVFixed::getInfo1(Info1& info) { info.m = 6; }
 //   angular terms: J1a = [ofs]x row i (the orientation rows keep both angular
 //   velocities equal, so this constrains the same motion as -[ofs]x on J2a).
 //   c = erp * fps * C_i
-void SVFixed::getInfo2(ConstraintRows J) {
-  setFixedOrientation(J, qrel, 3);
+void SVFixed::getInfo2(ConstraintRows J, const StepContext& step) {
+  setFixedOrientation(J, step, qrel, 3);
 
   J[0].J1l = Vec3{1, 0, 0};
   J[1].J1l = Vec3{0, 1, 0};
@@ -46,7 +46,7 @@ void SVFixed::getInfo2(ConstraintRows J) {
 
   const SVRigidbody* b1 = FirstBody();
   if (!b1) return;
-  float k = Constraint::fps * erp;
+  float k = step.fps * erp;
   Vec3 p1 = b1->transform().position();
 
   if (const SVRigidbody* b2 = SecondBody()) {

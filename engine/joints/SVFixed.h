@@ -16,7 +16,7 @@ class SVFixed : public SVJoint {
   SVFixed();
 
   void getInfo1(Info1& info) override;
-  void getInfo2(ConstraintRows J) override;
+  void getInfo2(ConstraintRows J, const StepContext& step) override;
   void InitAfterResetScales() override;
 
  private:

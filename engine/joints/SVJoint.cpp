@@ -66,6 +66,9 @@ void SVJoint::Detach() {
   };
   if (node1_.body) removeOne(node1_.body->jointNodes, node0_);
   if (node0_.body) removeOne(node0_.body->jointNodes, node1_);
+  // The bodies may go away while the joint waits detached.
+  node1_.body = nullptr;
+  node0_.body = nullptr;
   attached = false;
 }
 
@@ -93,10 +96,10 @@ Quat SVJoint::SecondRotation() const {
 //   J1l = e_i, J1a = -[a1]x row i, J2l = -e_i, J2a = [a2]x row i
 //   J v = velocity of the first anchor minus velocity of the second
 //   c = erp * fps * C_i  (with the world: C = pj - (p1 + a1))
-void SVJoint::setBall(ConstraintRows J, const Vec3& _anchor1, const Vec3& _anchor0) const {
+void SVJoint::setBall(ConstraintRows J, const StepContext& step, const Vec3& _anchor1, const Vec3& _anchor0) const {
   const SVRigidbody* b1 = FirstBody();
   const SVRigidbody* b2 = SecondBody();
-  float k = Constraint::fps * erp;
+  float k = step.fps * erp;
   for (int i = 0; i < 3; ++i) J[i].cfm = cfm;
 
   J[0].J1l = Vec3{1, 0, 0};
@@ -136,7 +139,8 @@ void SVJoint::setBall(ConstraintRows J, const Vec3& _anchor1, const Vec3& _ancho
 //   its vector part e, turned to world by q1, is half the rotation error.
 //   J1a = e_i, J2a = -e_i; J w = relative angular velocity about axis i
 //   c = 2 e_i * fps * erp
-void SVJoint::setFixedOrientation(ConstraintRows J, const Quat& qrel, int start_index) const {
+void SVJoint::setFixedOrientation(ConstraintRows J, const StepContext& step, const Quat& qrel,
+                                  int start_index) const {
   const SVRigidbody* b1 = FirstBody();
   const SVRigidbody* b2 = SecondBody();
   int s = start_index;
@@ -153,7 +157,7 @@ void SVJoint::setFixedOrientation(ConstraintRows J, const Quat& qrel, int start_
   Quat qerr = QuaternionExtension::transpose(q1) * q2 * QuaternionExtension::transpose(qrel);
   if (qerr.w < 0.0f) QuaternionExtension::invert_xyz(qerr);
   Vec3 e = q1 * QuaternionExtension::xyz(qerr);
-  float k = 2.0f * Constraint::fps * erp;
+  float k = 2.0f * step.fps * erp;
   for (int i = 0; i < 3; ++i) {
     J[s + i].c = k * e[i];
     J[s + i].cfm = cfm;

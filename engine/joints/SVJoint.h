@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 
+#include "engine/core/StepContext.h"
 #include "host/math/Mat4.h"
 #include "host/scene/Component.h"
 #include "host/scene/Ref.h"
@@ -27,8 +28,9 @@ class SVRigidbody;
 
 // One entry of a body's joint or contact list: the joint and the body at its
 // other end (null for the world). The joint detaches itself before it goes
-// away, and a body detaches its joints when it is destroyed, so both pointers
-// stay valid while the node sits in a list.
+// away, and a body detaches its joints when it is destroyed and lets go of
+// its contacts when it is disabled, so both pointers stay valid while the
+// node sits in a list, and a detached joint names no body.
 struct JointNode {
   SVJoint* joint = nullptr;
   SVRigidbody* body = nullptr;
@@ -57,12 +59,9 @@ struct ConstraintiMJ {
 struct Constraint {
   static constexpr float UNBOUNDED = FLT_MAX;  // 3.4028235e38
 
-  // Steps per second of the current pass, set by the solver before any getInfo2.
-  static inline float fps = 50.0f;
-
   Vec3 J1l, J1a, J2l, J2a;   // Jacobian, written by the joint
   float c = 0.0f;            // target of J.v: error correction, motor or bounce speed
-  float cfm = 0.0f;          // softness; the solver scales it by fps
+  float cfm = 0.0f;          // softness; the solver scales it by the pass's fps
   float lo = -UNBOUNDED;     // multiplier bounds; for a friction row hi is mu
   float hi = UNBOUNDED;
   int findex = -1;           // row whose multiplier bounds this one, relative to the joint's first row
@@ -121,9 +120,10 @@ class SVJoint : public host::Component {
   SVRigidbody* SecondBody() const { return node0_.body; }
   bool IsAttached() const { return attached; }
 
-  // The solver's two questions: how many rows, then fill rows 0 .. m-1 of J.
+  // The solver's two questions: how many rows, then fill rows 0 .. m-1 of J
+  // for the pass described by step (step.fps turns errors into velocities).
   virtual void getInfo1(Info1& info) = 0;
-  virtual void getInfo2(ConstraintRows J) = 0;
+  virtual void getInfo2(ConstraintRows J, const StepContext& step) = 0;
 
   // Joins the bodies' joint lists and the world's registry; first body = body1.
   virtual void Attach();
@@ -142,8 +142,8 @@ class SVJoint : public host::Component {
   void OnDestroy() override;
 
   // Shared row builders.
-  void setBall(ConstraintRows J, const Vec3& _anchor1, const Vec3& _anchor0) const;
-  void setFixedOrientation(ConstraintRows J, const Quat& qrel, int start_index) const;
+  void setBall(ConstraintRows J, const StepContext& step, const Vec3& _anchor1, const Vec3& _anchor0) const;
+  void setFixedOrientation(ConstraintRows J, const StepContext& step, const Quat& qrel, int start_index) const;
   // Angle in radians, in (-pi, pi], of the second body relative to the first
   // about axis, measured from q_initial.
   float getHingeAngle(const SVRigidbody* body1_, const SVRigidbody* body0_, const Vec3& axis,

@@ -4,9 +4,7 @@
 #include <cmath>
 
 #include "host/app/Backend.h"
-#include "host/app/HostTypes.h"
-#include "host/headless/HeadlessBackend.h"
-#include "host/physics/PhysicsWorld.h"
+#include "host/input/Input.h"
 #include "host/scene/ComponentType.h"
 #include "host/scene/Lifecycle.h"
 #include "host/scene/SceneFile.h"
@@ -47,12 +45,22 @@ std::string SceneNameOfFile(const std::string& path) {
   return name;
 }
 
+// Without a backend of the program's own: input state only, no drawing. The
+// headless host and the window bring the full backends.
+class InputOnlyBackend final : public Backend {
+ public:
+  void BeginFrame(Application& app) override { Input::Update(app.time().unscaledDeltaTime); }
+  void Render(Application&) override {}
+  void BeginGui(Application&) override {}
+  void EndGui(Application&) override {}
+  void EndFrame(Application&) override { Input::EndFrame(); }
+};
+
 }  // namespace
 
 Application::Application(ApplicationOptions options) : options_(std::move(options)) {
   previous_ = current;
   current = this;
-  RegisterHostTypes();
   if (options_.clock) {
     clock_ = options_.clock;
   } else {
@@ -62,7 +70,7 @@ Application::Application(ApplicationOptions options) : options_(std::move(option
   if (options_.backend) {
     backend_ = options_.backend;
   } else {
-    ownBackend_ = std::make_unique<HeadlessBackend>();
+    ownBackend_ = std::make_unique<InputOnlyBackend>();
     backend_ = ownBackend_.get();
   }
 
@@ -150,7 +158,7 @@ void Application::RunFixedSteps() {
     Scheduler::Instance().FixedStepPass();
     // Index loop: a hook may add a scene.
     for (std::size_t i = 0; i < scenes_.size(); ++i)
-      if (scenes_[i]->live_ && scenes_[i]->physics_) scenes_[i]->physics_->Step(time_.fixedDeltaTime);
+      if (scenes_[i]->live_ && scenes_[i]->physics_) scenes_[i]->physics_->FixedStep(time_.fixedDeltaTime);
     time_.inFixedStep = false;
   }
 }

@@ -174,12 +174,13 @@ bool ProjectSettings::Parse(std::string_view text, const std::string& source, Pr
       r.Scenes(it.value(), s, s.scenes_);
     } else if (key == "layers") {
       r.Layers(it.value(), s.layers_);
-    } else if (key == "overlapPairs" || key == "input") {
-      // pairs need the final layer names; input belongs to the input system
+    } else if (key == "overlapPairs" || key == "input" || key == "game") {
+      // pairs need the final layer names; input belongs to the input system,
+      // game to the game's own settings (store address, package identifier)
     } else if (key == "time") {
       r.TimeSection(it.value(), s);
     } else {
-      r.Error(key, "unknown section (known: scenes, layers, overlapPairs, time, input)");
+      r.Error(key, "unknown section (known: scenes, layers, overlapPairs, time, input, game)");
     }
   }
   if (auto it = doc.find("overlapPairs"); it != doc.end()) r.Pairs(*it, s.layers_, s.overlaps_);

@@ -11,7 +11,7 @@
 //   }
 //
 // Without "overlapPairs" every pair of layers is reported. An "input" section
-// is read by the input system itself.
+// is read by the input system itself, a "game" section by the game.
 #include <array>
 #include <cstdint>
 #include <initializer_list>

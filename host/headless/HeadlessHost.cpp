@@ -1,12 +1,19 @@
 #include "host/headless/HeadlessHost.h"
 
+#include "host/app/HostTypes.h"
+#include "host/headless/HeadlessBackend.h"
 #include "host/scene/SceneFile.h"
 #include "host/services/Log.h"
 
 namespace host {
 
 HeadlessHost::HeadlessHost(ApplicationOptions options) {
+  RegisterHostTypes();
   options.clock = &clock_;
+  if (!options.backend) {
+    backend_ = std::make_unique<HeadlessBackend>();
+    options.backend = backend_.get();
+  }
   app_ = std::make_unique<Application>(std::move(options));
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/app/Application.h"
+#include "host/app/Backend.h"
 
 namespace host {
 
@@ -49,6 +50,7 @@ class HeadlessHost {
 
  private:
   ManualClock clock_;
+  std::unique_ptr<Backend> backend_;  // before app_: outlives it
   std::unique_ptr<Application> app_;
 };
 

@@ -40,6 +40,12 @@ void EraseValue(std::vector<T>& v, const T& x) {
 
 }  // namespace
 
+// The scene's physics world is made here, on the side that knows it.
+PhysicsWorld& Scene::physics() {
+  if (!physics_) physics_ = std::make_unique<PhysicsWorld>(*this);
+  return static_cast<PhysicsWorld&>(*physics_);
+}
+
 // ---------------------------------------------------------------------------
 // Impl: construction
 

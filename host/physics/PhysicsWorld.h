@@ -19,6 +19,7 @@
 
 #include "host/math/Vec3.h"
 #include "host/physics/Physics.h"
+#include "host/scene/SceneSystem.h"
 
 namespace host {
 
@@ -26,16 +27,17 @@ class Scene;
 class Volume;
 class HostBody;
 
-class PhysicsWorld {
+class PhysicsWorld final : public SceneSystem {
  public:
   explicit PhysicsWorld(Scene& scene);
-  ~PhysicsWorld();
+  ~PhysicsWorld() override;
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
   // One host physics step: moves host bodies, then delivers overlap and
   // collision reports to the components involved.
   void Step(float dt);
+  void FixedStep(float dt) override { Step(dt); }
 
   bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, std::uint32_t layerMask,
                RaycastHit& hit, TriggerHits triggers = TriggerHits::Collide);

@@ -1,6 +1,5 @@
 #include "host/scene/Scene.h"
 
-#include "host/physics/PhysicsWorld.h"
 #include "host/scene/Lifecycle.h"
 
 namespace host {
@@ -38,11 +37,6 @@ SceneObject* Scene::FindByPath(std::string_view path) const {
     if (Transform* t = root->transform().Find(path.substr(slash + 1))) return &t->sceneObject();
   }
   return nullptr;
-}
-
-PhysicsWorld& Scene::physics() {
-  if (!physics_) physics_ = std::make_unique<PhysicsWorld>(*this);
-  return *physics_;
 }
 
 Scene::HoldHooks::HoldHooks(Scene& scene) : scene_(scene) { ++scene_.holdCount_; }

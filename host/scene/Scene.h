@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/scene/SceneObject.h"
+#include "host/scene/SceneSystem.h"
 
 namespace host {
 
@@ -38,7 +39,8 @@ class Scene {
   // one (being loaded) runs none until the application activates it.
   bool isLive() const { return live_; }
 
-  // The host physics world of this scene (created on first use).
+  // The host physics world of this scene (created on first use; defined in
+  // host/physics, which is linked by whoever calls it).
   PhysicsWorld& physics();
   bool hasPhysics() const { return physics_ != nullptr; }
 
@@ -66,7 +68,7 @@ class Scene {
   int buildIndex_;
   std::vector<std::unique_ptr<SceneObject>> objects_;  // all objects, any order
   std::vector<SceneObject*> roots_;                    // root objects in order
-  std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<SceneSystem> physics_;  // a PhysicsWorld, made by host/physics
   Application* app_ = nullptr;  // set once live
   bool live_ = false;
   int holdCount_ = 0;

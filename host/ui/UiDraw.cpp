@@ -4,10 +4,25 @@
 
 namespace host {
 
+UiDrawItem& UiDrawList::NewItem() {
+  if (spare_.empty()) return items.emplace_back();
+  UiDrawItem& item = items.emplace_back(std::move(spare_.back()));
+  spare_.pop_back();
+  item.vertices.clear();
+  item.texture.reset();
+  item.text.clear();
+  item.rect = {};
+  item.fontSize = 14.0f;
+  item.color = {};
+  item.alignment = TextAnchor::UpperLeft;
+  item.wrap = true;
+  return item;
+}
+
 void UiDrawList::AddQuad(const Rect& r, const Color& c, std::shared_ptr<const Texture> texture, const Rect& uv,
                          const void* source) {
   if (!(r.width > 0.0f) || !(r.height > 0.0f)) return;
-  UiDrawItem item;
+  UiDrawItem& item = NewItem();
   item.kind = UiDrawItem::Kind::Triangles;
   item.source = source;
   item.texture = std::move(texture);
@@ -16,23 +31,21 @@ void UiDrawList::AddQuad(const Rect& r, const Color& c, std::shared_ptr<const Te
   UiVertex tr{{r.x + r.width, r.y}, {uv.x + uv.width, uv.y + uv.height}, c};
   UiVertex br{{r.x + r.width, r.y + r.height}, {uv.x + uv.width, uv.y}, c};
   UiVertex bl{{r.x, r.y + r.height}, {uv.x, uv.y}, c};
-  item.vertices = {tl, tr, br, tl, br, bl};
-  items.push_back(std::move(item));
+  item.vertices.insert(item.vertices.end(), {tl, tr, br, tl, br, bl});
 }
 
-void UiDrawList::AddText(const Rect& r, std::string text, float fontSize, const Color& c, TextAnchor alignment,
+void UiDrawList::AddText(const Rect& r, std::string_view text, float fontSize, const Color& c, TextAnchor alignment,
                          bool wrap, const void* source) {
   if (text.empty()) return;
-  UiDrawItem item;
+  UiDrawItem& item = NewItem();
   item.kind = UiDrawItem::Kind::Text;
   item.source = source;
-  item.text = std::move(text);
+  item.text.assign(text);
   item.rect = r;
   item.fontSize = fontSize;
   item.color = c;
   item.alignment = alignment;
   item.wrap = wrap;
-  items.push_back(std::move(item));
 }
 
 std::vector<const UiDrawItem*> UiDrawList::From(const void* source) const {

@@ -6,6 +6,7 @@
 // way and only looked at by tests.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/math/Color.h"
@@ -60,14 +61,25 @@ struct UiDrawItem {
 struct UiDrawList {
   std::vector<UiDrawItem> items;
 
-  void Clear() { items.clear(); }
+  // Keeps the cleared items' storage for the next frame's, so that a steady
+  // interface allocates nothing from frame to frame.
+  void Clear() {
+    for (UiDrawItem& i : items) spare_.push_back(std::move(i));
+    items.clear();
+  }
   // Axis-aligned quad; uv spans the given texture rectangle (0..1).
   void AddQuad(const Rect& r, const Color& c, std::shared_ptr<const Texture> texture = nullptr,
                const Rect& uv = {0, 0, 1, 1}, const void* source = nullptr);
-  void AddText(const Rect& r, std::string text, float fontSize, const Color& c, TextAnchor alignment, bool wrap,
+  void AddText(const Rect& r, std::string_view text, float fontSize, const Color& c, TextAnchor alignment, bool wrap,
                const void* source = nullptr);
   // Items made by one source, in order.
   std::vector<const UiDrawItem*> From(const void* source) const;
+
+ private:
+  // A new item at the end of items, reset to the defaults but keeping the
+  // storage of a spare one when there is one.
+  UiDrawItem& NewItem();
+  std::vector<UiDrawItem> spare_;
 };
 
 // Area covered by a set of triangles (shoelace sum of each triangle), for tests and checks.

@@ -23,6 +23,7 @@
 #include <backends/imgui_impl_sdl.h>
 
 #include "host/app/Application.h"
+#include "host/app/HostTypes.h"
 #include "host/audio/AudioMixer.h"
 #include "host/input/Input.h"
 #include "host/input/InputSettings.h"
@@ -260,7 +261,8 @@ struct WindowBackend::Impl {
   }
 };
 
-WindowBackend::WindowBackend() : impl_(std::make_unique<Impl>()) {}
+// A windowed program loads scenes of every host area's components.
+WindowBackend::WindowBackend() : impl_(std::make_unique<Impl>()) { RegisterHostTypes(); }
 
 std::unique_ptr<WindowBackend> WindowBackend::Create(const WindowOptions& options, std::string* error) {
   auto fail = [&](std::string why) -> std::unique_ptr<WindowBackend> {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +98,29 @@ TEST_F(SolvaneSimTest, EveryExampleSceneRunsAndPrintsOneJsonLinePerPass) {
         EXPECT_TRUE(body["awake"].is_boolean());
       }
     }
+  }
+}
+
+// A scene with contacts: the numbers say the stack stands, touches at four
+// corners per face, and falls asleep (asleep bodies make no contacts).
+TEST_F(SolvaneSimTest, BoxStackReportsItsContactsAndComesToRest) {
+  SimRun r = Sim(Scene("boxstack") + " --steps 40");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.out.size(), 40u);
+  nlohmann::json first = nlohmann::json::parse(r.out.front());
+  nlohmann::json last = nlohmann::json::parse(r.out.back());
+  EXPECT_EQ(first["contacts"], 40);  // 10 boxes, 4 corners on the face below each
+  EXPECT_EQ(last["contacts"], 0);
+  ASSERT_EQ(last["bodies"].size(), 10u);
+  for (std::size_t i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    const nlohmann::json& b = last["bodies"][i];
+    EXPECT_EQ(b["name"], "Box" + std::to_string(i));
+    EXPECT_NEAR(b["pos"][1].get<double>(), 0.5 + double(i), 0.01);  // unit boxes stacked from the ground
+    EXPECT_NEAR(b["pos"][0].get<double>(), 0.0, 0.01);
+    EXPECT_NEAR(b["rot"][3].get<double>(), 1.0, 1e-4);                // upright
+    for (int k = 0; k < 3; ++k) EXPECT_LT(std::abs(b["vel"][k].get<double>()), 0.01);
+    EXPECT_FALSE(b["awake"].get<bool>());
   }
 }
 

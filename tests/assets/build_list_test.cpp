@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/EngineTypes.h"
+#include "game/GameTypes.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/services/Log.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 TEST(BuildListTest, EveryListedSceneLoadsByNameAndByBuildIndex) {
   SV::RegisterEngineTypes();
+  game::RegisterGameTypes();
   std::vector<std::string> problems;
   host::ScopedLogSubscription listen([&](const std::string& message, const std::string&, host::LogType type) {
     if (type == host::LogType::Error || type == host::LogType::Exception || type == host::LogType::Assert)

@@ -159,5 +159,43 @@ TEST(SVMassBehaviourTest, NonPositiveValueBecomesOneUnlessNotComputed) {
   }
 }
 
+// Each collider shape, in each compute mode, gives the formula its collider
+// names: density form, total form, or the record left alone.
+TEST(SVMassBehaviourTest, FillMapsEveryShapeAndModeToItsFormula) {
+  struct Case {
+    const char* name;
+    MassShape shape;
+    ComputeMode mode;
+    float value;
+    float expectedMass;
+  };
+  const float pi = 3.1415927f;
+  const Case cases[] = {
+      {"box density", MassShape::Box({1, 2, 3}), ComputeMode::ValueIsDensity, 2, 12},
+      {"box total", MassShape::Box({1, 2, 3}), ComputeMode::ValueIsFinalMass, 5, 5},
+      {"sphere density", MassShape::Sphere(2), ComputeMode::ValueIsDensity, 1, 4.1887903f * 8},
+      {"sphere total", MassShape::Sphere(2), ComputeMode::ValueIsFinalMass, 7, 7},
+      {"capsule density", MassShape::Capsule(1, 2), ComputeMode::ValueIsDensity, 1, pi * 2 + 4.1887903f},
+      {"capsule total", MassShape::Capsule(1, 2), ComputeMode::ValueIsFinalMass, 3, 3},
+      {"torus density", MassShape::Torus(1, 1), ComputeMode::ValueIsDensity, 1, 2 * pi * pi},
+      {"torus total", MassShape::Torus(1, 1), ComputeMode::ValueIsFinalMass, 8, 8},
+      {"not computed", MassShape::Box({1, 1, 1}), ComputeMode::DoNotCompute, 5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SVMassBehaviour mb;
+    mb.computeMode = c.mode;
+    mb.value = c.value;
+    mb.Fill(c.shape);
+    EXPECT_NEAR(mb.mass.mass, c.expectedMass, 1e-4f);
+  }
+  // The torus spins about its local Z axle.
+  SVMassBehaviour wheel;
+  wheel.computeMode = ComputeMode::ValueIsFinalMass;
+  wheel.value = 8;
+  wheel.Fill(MassShape::Torus(1, 1));
+  ExpectDiagonal(wheel.mass, 9, 9, 14);
+}
+
 }  // namespace
 }  // namespace SV

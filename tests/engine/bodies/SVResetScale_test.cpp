@@ -12,6 +12,7 @@
 #include "host/media/MeshDisplay.h"
 #include "host/physics/Volume.h"
 #include "host/time/Time.h"
+#include "engine/support/WorldAccess.h"
 
 namespace SV {
 namespace {
@@ -58,7 +59,7 @@ TEST(SVResetScaleTest, ScaledChildUnderScaledParentKeepsItsLookAndPose) {
   EXPECT_TRUE(host::Approx(childMesh->sharedMesh()->bounds().max(), Vec3{6, 6, 6}, 1e-5f));
   // The object's own copy was changed, not the shared asset.
   EXPECT_TRUE(host::Approx(sharedBefore->vertices()[0], Vec3{1, 1, 1}));
-  EXPECT_TRUE(f.world->resetScales.empty());
+  EXPECT_TRUE(testing::WorldAccess::resetScales(*f.world).empty());
 }
 
 TEST(SVResetScaleTest, VolumesTakeTheScale) {
@@ -133,9 +134,9 @@ TEST(SVTimeSettingsTest, DrivesTheHostClock) {
   EXPECT_FLOAT_EQ(host::Time::timeScale(), 0.5f);
 
   // Half speed: 0.2 s of frames give 0.1 s of game time, ten passes of 0.01 s.
-  int before = f.world->EngineTime;
+  int before = f.world->PassCount();
   f.host.StepFrames(10, 0.02);
-  EXPECT_NEAR(f.world->EngineTime - before, 10, 1);
+  EXPECT_NEAR(f.world->PassCount() - before, 10, 1);
 }
 
 TEST(SVTimeSettingsTest, InvalidSceneValuesFallBackOnce) {

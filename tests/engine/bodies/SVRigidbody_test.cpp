@@ -24,7 +24,7 @@ TEST(SVRigidbodyTest, FreeBodyLosesGravityTimesStepEveryPass) {
     EXPECT_NEAR(b->velocities.current.linear.y, vy, 1e-5f) << "pass " << pass;
     EXPECT_NEAR(b->transform().position().y, y, 1e-5f) << "pass " << pass;
   }
-  EXPECT_EQ(f.world->EngineTime, 5);
+  EXPECT_EQ(f.world->PassCount(), 5);
   EXPECT_EQ(b->facc, Vec3{});  // cleared by the solve
   // With one sample the average is the velocity itself.
   EXPECT_EQ(b->velocities.average.linear, b->velocities.current.linear);
@@ -231,7 +231,7 @@ TEST(SVRigidbodyTest, BodiesAreSteppedParentsFirst) {
   child = f.Body("Child", Vec3{1, 0, 0}, 0.0f, &parent->transform());
   SVRigidbody* grandchild = f.Body("Grandchild", Vec3{2, 0, 0}, 0.0f, &child->transform());
   f.Step();
-  const auto& list = f.world->rigidbodies;
+  const auto& list = f.world->Bodies();
   ASSERT_EQ(list.size(), 4u);
   EXPECT_EQ(list[0], parent);  // depth 1, created first
   EXPECT_EQ(list[1], other);
@@ -246,7 +246,7 @@ TEST(SVRigidbodyTest, BodiesAreSteppedParentsFirst) {
   grandchild->transform().SetParent(nullptr);
   f.Step();
   EXPECT_EQ(child->depthInHierarchy, 1);
-  EXPECT_EQ(f.world->rigidbodies.back(), grandchild);  // depth 1, newest id
+  EXPECT_EQ(f.world->Bodies().back(), grandchild);  // depth 1, newest id
 }
 
 TEST(SVRigidbodyTest, DisablingClearsContactsBothWaysAndStopsTheBody) {
@@ -263,7 +263,7 @@ TEST(SVRigidbodyTest, DisablingClearsContactsBothWaysAndStopsTheBody) {
   EXPECT_TRUE(b->contactNodes.empty());
   EXPECT_EQ(a->velocities.current.linear, Vec3{});
   EXPECT_EQ(a->velocities.average.linear, (Vec3{1, 2, 3}));
-  EXPECT_EQ(std::count(f.world->rigidbodies.begin(), f.world->rigidbodies.end(), a), 0);
+  EXPECT_EQ(std::count(f.world->Bodies().begin(), f.world->Bodies().end(), a), 0);
 }
 
 }  // namespace

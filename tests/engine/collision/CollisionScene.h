@@ -14,6 +14,7 @@
 #include "engine/collision/SVRayCollider.h"
 #include "engine/collision/SVSphereCollider.h"
 #include "engine/collision/SVSurfaceParameters.h"
+#include "engine/collision/SVWheelCollider.h"
 #include "engine/core/SVEngine.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/physics/Volume.h"
@@ -37,7 +38,7 @@ class CollisionScene : public ::testing::Test {
     world = w->AddComponent<SVEngine>();
     if (withSurface) {
       surface = w->AddComponent<SVSurfaceParameters>();
-      world->defaultSurfaceParameters = surface;
+      world->SetDefaultSurface(surface);
     }
   }
   void SetUp() override { MakeWorld(); }
@@ -96,6 +97,18 @@ class CollisionScene : public ::testing::Test {
     auto* r = o->AddComponent<SVRayCollider>();
     r->length = length;
     return r;
+  }
+
+  // A wheel with its broad-phase sphere; the axle is the object's local Z.
+  SVWheelCollider* Wheel(const std::string& name, const Vec3& pos, float r, float s, const Quat& rot = Quat::identity(),
+                         bool body = true) {
+    host::SceneObject* o = Object(name, pos, rot);
+    if (body) Body(o);
+    o->AddComponent<host::SphereVolume>()->radius = r + s;
+    auto* w = o->AddComponent<SVWheelCollider>();
+    w->r = r;
+    w->s = s;
+    return w;
   }
 
   static host::Volume& VolumeOf(SVCollider& c) { return *c.sceneObject().GetComponent<host::Volume>(); }

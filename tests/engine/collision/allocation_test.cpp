@@ -39,13 +39,13 @@ TEST_F(SteadyScene, TouchingShapesAllocateNothingPerStep) {
   probe->svRigidbody->noGravity = true;
 
   host.Step(60);  // warm up: pools and lists reach their size
-  ASSERT_GT(world->currentContact, 8);
+  ASSERT_GT(world->ContactCount(), 8);
 
   counting_allocator::counting = true;
   host.Step(60);
   counting_allocator::counting = false;
   EXPECT_EQ(counting_allocator::allocations.load(), 0);
-  EXPECT_GT(world->currentContact, 8);
+  EXPECT_GT(world->ContactCount(), 8);
 }
 
 }  // namespace

@@ -25,7 +25,6 @@ class ContactRows : public CollisionScene {
     lower = Body(Object("Lower", {0, 0, 0}));
     upper = Body(Object("Upper", {0, 1, 0}));
     contact = world->getNextContact();
-    Constraint::fps = 50.0f;
   }
 
   // A contact at (0.2, 0.5, 0.1), normal +y from the lower towards the upper
@@ -48,7 +47,7 @@ class ContactRows : public CollisionScene {
     Info1 info;
     contact->getInfo1(info);
     for (auto& r : rows) r.Reset();
-    contact->getInfo2(ConstraintRows(rows.data(), std::size_t(info.m)));
+    contact->getInfo2(ConstraintRows(rows.data(), std::size_t(info.m)), StepContext::ForStep(0.02f));
     return info.m;
   }
 };

@@ -3,7 +3,10 @@
 #include <vector>
 
 #include "CollisionScene.h"
+#include "engine/collision/PairRegistry.h"
+#include "engine/collision/SVCapsuleCollider.h"
 #include "engine/joints/SVBall.h"
+#include "engine/support/WorldAccess.h"
 
 namespace SV::testing {
 namespace {
@@ -17,13 +20,13 @@ TEST_F(Dispatch, SphereAndBoxRunTheSphereTestWhicheverIsToldFirst) {
   for (bool sphereFirst : {true, false}) {
     SVBoxCollider* box = Box(sphereFirst ? "BoxA" : "BoxB", {0, 0, 0}, {1, 1, 1});
     SVSphereCollider* sphere = Sphere(sphereFirst ? "SphereA" : "SphereB", {0, 0.9f, 0}, 0.5f);
-    world->collisions.clear();
+    testing::WorldAccess::collisions(*world).clear();
     if (sphereFirst)
       Report(*sphere, *box);
     else
       Report(*box, *sphere);
-    ASSERT_EQ(world->collisions.size(), 1u);
-    SVCollision& r = *world->collisions[0];
+    ASSERT_EQ(world->Collisions().size(), 1u);
+    SVCollision& r = *world->Collisions()[0];
     EXPECT_EQ(r.col0, sphere);
     EXPECT_EQ(r.col1, box);
     ASSERT_EQ(r.contactGeoms.size(), 1u);
@@ -38,8 +41,8 @@ TEST_F(Dispatch, BoxBoxKeepsTheReportedOrderAndNormalsFollowIt) {
   SVBoxCollider* a = Box("A", {0, 0, 0}, {1, 1, 1});
   SVBoxCollider* b = Box("B", {0.9f, 0, 0}, {1, 1, 1});
   Report(*b, *a);
-  ASSERT_EQ(world->collisions.size(), 1u);
-  SVCollision& r = *world->collisions[0];
+  ASSERT_EQ(world->Collisions().size(), 1u);
+  SVCollision& r = *world->Collisions()[0];
   EXPECT_EQ(r.col0, b);
   EXPECT_EQ(r.col1, a);
   ASSERT_EQ(r.contactGeoms.size(), 4u);
@@ -51,8 +54,8 @@ TEST_F(Dispatch, PairReportedByBothCollidersIsHandledOncePerTick) {
   SVBoxCollider* b = Box("B", {0.9f, 0, 0}, {1, 1, 1});
   Report(*a, *b);
   Report(*b, *a);
-  EXPECT_EQ(world->collisions.size(), 1u);
-  EXPECT_EQ(world->currentContact, 4);
+  EXPECT_EQ(world->Collisions().size(), 1u);
+  EXPECT_EQ(world->ContactCount(), 4);
 }
 
 TEST_F(Dispatch, DerivedClassMatchesAsFirstColliderOnly) {
@@ -110,7 +113,7 @@ TEST_F(Dispatch, CollidersOfOneBodyAndStaticCollidersNeverPair) {
   SVBoxCollider* s1 = Box("S1", {5, 0, 0}, {1, 1, 1}, Quat::identity(), false);
   SVBoxCollider* s2 = Box("S2", {5.5f, 0, 0}, {1, 1, 1}, Quat::identity(), false);
   Report(*s1, *s2);
-  EXPECT_TRUE(world->collisions.empty());
+  EXPECT_TRUE(world->Collisions().empty());
 }
 
 TEST_F(Dispatch, ConnectedBodiesPairOnlyWhenAllowed) {
@@ -123,12 +126,12 @@ TEST_F(Dispatch, ConnectedBodiesPairOnlyWhenAllowed) {
   ASSERT_TRUE(SVRigidbody::AreConnected(a->svRigidbody.get(), b->svRigidbody.get()));
 
   Report(*a, *b);
-  EXPECT_TRUE(world->collisions.empty());
+  EXPECT_TRUE(world->Collisions().empty());
 
   world->collisionBetweenConnectedBodies = true;
   Report(*a, *b);
-  ASSERT_EQ(world->collisions.size(), 1u);
-  EXPECT_EQ(world->collisions[0]->contactGeoms.size(), 1u);
+  ASSERT_EQ(world->Collisions().size(), 1u);
+  EXPECT_EQ(world->Collisions()[0]->contactGeoms.size(), 1u);
 }
 
 TEST_F(Dispatch, PairWithoutContactIsListedAndFiresNoEvent) {
@@ -138,9 +141,9 @@ TEST_F(Dispatch, PairWithoutContactIsListedAndFiresNoEvent) {
   a->svRigidbody->SubscribeCollision([&](SVCollision&) { ++events; });
   b->svRigidbody->SubscribeCollision([&](SVCollision&) { ++events; });
   Report(*a, *b);
-  ASSERT_EQ(world->collisions.size(), 1u);
-  EXPECT_TRUE(world->collisions[0]->contactGeoms.empty());
-  EXPECT_EQ(world->currentContact, 0);
+  ASSERT_EQ(world->Collisions().size(), 1u);
+  EXPECT_TRUE(world->Collisions()[0]->contactGeoms.empty());
+  EXPECT_EQ(world->ContactCount(), 0);
   EXPECT_EQ(events, 0);
   EXPECT_TRUE(a->svRigidbody->contactNodes.empty());
 
@@ -158,15 +161,15 @@ TEST_F(Dispatch, EveryContactOfAPairGetsItsShareAndIsAttached) {
   SVPlaneCollider* ground = Plane("Ground", {0, 0, 0});
   SVBoxCollider* box = Box("Box", {0, 0.49f, 0}, {1, 1, 1});
   Report(*box, *ground);
-  ASSERT_EQ(world->collisions.size(), 1u);
-  SVCollision& r = *world->collisions[0];
+  ASSERT_EQ(world->Collisions().size(), 1u);
+  SVCollision& r = *world->Collisions()[0];
   EXPECT_EQ(r.col0, ground);  // the plane owns plane-box
   ASSERT_EQ(r.contactGeoms.size(), 4u);
-  ASSERT_EQ(world->currentContact, 4);
+  ASSERT_EQ(world->ContactCount(), 4);
   SVRigidbody* body = box->svRigidbody.get();
   EXPECT_EQ(body->contactNodes.size(), 4u);
   for (int i = 0; i < 4; ++i) {
-    SVContact* c = world->contactsPool[i];
+    SVContact* c = testing::WorldAccess::contactsPool(*world)[i];
     EXPECT_FLOAT_EQ(c->oneOverNumContacts, 0.25f);
     EXPECT_EQ(c->contactInfo.surface, surface);
     EXPECT_EQ(c->contactInfo.fdir1, Vec3{});
@@ -201,7 +204,7 @@ TEST_F(Dispatch, ContactSetupHandlersRunFirstColliderFirstOncePerContact) {
   Report(*box, *ground);
   const std::vector<std::string> expected = {"ground", "box", "ground", "box", "ground", "box", "ground", "box"};
   EXPECT_EQ(calls, expected);
-  EXPECT_EQ(world->contactsPool[0]->contactInfo.fdir1, (Vec3{1, 0, 0}));
+  EXPECT_EQ(testing::WorldAccess::contactsPool(*world)[0]->contactInfo.fdir1, (Vec3{1, 0, 0}));
 }
 
 TEST_F(Dispatch, DisabledColliderIsIgnoredAndKeepsItsId) {
@@ -212,7 +215,7 @@ TEST_F(Dispatch, DisabledColliderIsIgnoredAndKeepsItsId) {
   b->SetEnabled(false);
   Report(*a, *b);
   Report(*b, *a);
-  EXPECT_TRUE(world->collisions.empty());
+  EXPECT_TRUE(world->Collisions().empty());
   b->SetEnabled(true);
   EXPECT_EQ(b->colliderId, id);
 }
@@ -222,7 +225,7 @@ TEST_F(Dispatch, OverlapWithAVolumeWithoutColliderIsIgnored) {
   host::SceneObject* bare = Object("Bare", {0.5f, 0, 0});
   auto* v = bare->AddComponent<host::SphereVolume>();
   a->OnOverlapStay(*v);
-  EXPECT_TRUE(world->collisions.empty());
+  EXPECT_TRUE(world->Collisions().empty());
 }
 
 TEST_F(Dispatch, RelativeVelocityOfTheRecordsBodies) {
@@ -271,6 +274,40 @@ TEST_F(Dispatch, SwitchTablesMatchTheExactClassOnly) {
   sphere->radius = 0.05f;
   EXPECT_FALSE(can.Switch(*sphere));
   EXPECT_TRUE(can.Switch(*derived));  // not listed: the default
+}
+
+// Which kind's test runs for every ordered pair of kinds: the rows are the
+// first collider, the columns the other; 'x' marks a pair the row's tables
+// handle. Filled from the one pair registry; the capsule never collides itself.
+TEST_F(Dispatch, EveryKindPairIsHandledByTheOwnerInTheRegistry) {
+  struct Kind {
+    const char* name;
+    SVCollider* collider;
+  };
+  host::SceneObject* capsuleObject = Object("Capsule", {0, 5, 0});
+  const Kind kinds[] = {
+      {"sphere", Sphere("S", {0, 0, 0}, 0.5f)},
+      {"plane", Plane("P", {0, -3, 0})},
+      {"box", Box("B", {2, 0, 0}, {1, 1, 1})},
+      {"capsule", AddCollider<SVCapsuleCollider>(capsuleObject)},
+      {"ray", Ray("R", {4, 0, 0}, {0, 0, 1}, 1.0f)},
+      {"wheel", Wheel("W", {6, 0, 0}, 0.5f, 0.1f)},
+  };
+  //                              sphere plane box capsule ray wheel
+  const char* expected[] = {/* sphere  */ "x.x...",
+                            /* plane   */ "x.x...",
+                            /* box     */ "..x...",
+                            /* capsule */ "......",
+                            /* ray     */ "xxx...",
+                            /* wheel   */ "xxx.xx"};
+  const size_t n = std::size(kinds);
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = 0; j < n; ++j) {
+      bool want = expected[i][j] == 'x';
+      SCOPED_TRACE(std::string(kinds[i].name) + " against " + kinds[j].name);
+      EXPECT_EQ(kinds[i].collider->CanHandleCollision(*kinds[j].collider), want);
+      EXPECT_EQ(PairRegistry::Instance().Has(typeid(*kinds[i].collider), typeid(*kinds[j].collider)), want);
+    }
 }
 
 TEST_F(Dispatch, PlaneOfAColliderFollowsItsUpAxis) {

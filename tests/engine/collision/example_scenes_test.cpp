@@ -1,6 +1,7 @@
 // The example scenes load and do what they show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/EngineTypes.h"
@@ -86,6 +87,29 @@ TEST_F(ExampleScene, PadsHoverOnTheirRays) {
     EXPECT_NEAR(pad->transform().position().y, c.height, 0.01f) << c.name;
     EXPECT_FALSE(pad->autoEnabled()) << c.name;  // steady on its legs
   }
+}
+
+TEST_F(ExampleScene, WheelRollsAcrossThePlaneAtItsRadiusWithoutSlipping) {
+  ASSERT_TRUE(Load("wheelplane"));
+  SVRigidbody* wheel = Body("RollingWheel");
+  ASSERT_TRUE(wheel);
+  const float R = 0.65f;  // r + s
+  host.Step(30);  // the first contact comes one pass after the start: a few millimetres of settling
+  float lowest = 1e9f, highest = -1e9f;
+  for (int i = 0; i < 150; ++i) {
+    host.Step();
+    float y = wheel->transform().position().y;
+    lowest = std::min(lowest, y);
+    highest = std::max(highest, y);
+  }
+  // No hop and no sinking while it rolls.
+  EXPECT_NEAR(lowest, R, 0.0005f);
+  EXPECT_NEAR(highest, R, 0.0005f);
+  const Vec3 v = wheel->velocities.current.linear, w = wheel->velocities.current.angular;
+  EXPECT_GT(v.x, 3.0f);
+  EXPECT_NEAR(v.x, -w.z * R, 0.02f);  // the contact point at rest: rolling, not sliding
+  EXPECT_NEAR(v.z, 0.0f, 1e-3f);
+  EXPECT_GT(wheel->transform().position().x, -20.0f + 4.0f);
 }
 
 }  // namespace

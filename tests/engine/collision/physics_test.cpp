@@ -6,6 +6,7 @@
 #include "CollisionScene.h"
 #include "engine/bodies/SVMassBehaviour.h"
 #include "host/time/Time.h"
+#include "engine/support/WorldAccess.h"
 
 namespace SV::testing {
 namespace {
@@ -110,7 +111,7 @@ TEST_F(Physics, TowerOfTenBoxesStandsForAMinute) {
     host.Step(1);
     for (int i = 0; i < 10; ++i)
       worstDrift = std::fmax(worstDrift, (boxes[i]->transform().position() - start[i]).magnitude());
-    for (SVCollision* r : world->collisions)
+    for (SVCollision* r : world->Collisions())
       for (auto& g : r->contactGeoms) worstDepth = std::fmax(worstDepth, g.depth);
   }
   EXPECT_LT(worstDrift, 0.01f);
@@ -167,8 +168,8 @@ TEST_F(WorldWithoutSurface, ContactsGetTheDefaultSurfaceAndOneWarning) {
   SVBoxCollider* box = DynamicBox("Box", {0, 0.6f, 0});
   host.Step(100);
   EXPECT_EQ(warnings, 1);
-  ASSERT_GT(world->currentContact + int(world->contactsPool.size()), 0);
-  EXPECT_EQ(world->contactsPool[0]->contactInfo.surface, &SVSurfaceParameters::Fallback());
+  ASSERT_GT(world->ContactCount() + int(testing::WorldAccess::contactsPool(*world).size()), 0);
+  EXPECT_EQ(testing::WorldAccess::contactsPool(*world)[0]->contactInfo.surface, &SVSurfaceParameters::Fallback());
   EXPECT_NEAR(box->transform().position().y, 0.5f, 0.02f);  // resting on the ground
 }
 

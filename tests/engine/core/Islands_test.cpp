@@ -4,6 +4,7 @@
 
 #include "engine/support/WorldFixture.h"
 #include "host/app/HostTypes.h"
+#include "engine/support/WorldAccess.h"
 
 namespace SV {
 namespace {
@@ -193,8 +194,8 @@ TEST_F(IslandsTest, JointToTheWorldHasNoSecondBody) {
   ScriptedJoint* j = Link(f, a, nullptr);
   f.Step();
   EXPECT_EQ(j->secondBodyIndex, -1);
-  EXPECT_EQ(f.world->p2.J[0].b1, 0);
-  EXPECT_EQ(f.world->p2.J[0].b2, -1);
+  EXPECT_EQ(testing::WorldAccess::p2(*f.world).J[0].b1, 0);
+  EXPECT_EQ(testing::WorldAccess::p2(*f.world).J[0].b2, -1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "engine/joints/SVBall.h"
 #include "engine/support/WorldFixture.h"
+#include "engine/support/WorldAccess.h"
 
 namespace SV {
 namespace {
@@ -50,14 +51,14 @@ TEST(QuickStepperTest, JointsWithoutRowsAreSkippedAndTheirSlotReused) {
   EXPECT_EQ(first->info2Calls, 1);
   EXPECT_EQ(empty->info2Calls, 0);
   EXPECT_EQ(last->info2Calls, 1);
-  const Constraint* rows = f.world->p2.J.data();
+  const Constraint* rows = testing::WorldAccess::p2(*f.world).J.data();
   EXPECT_EQ(first->firstRow, rows);
   EXPECT_EQ(last->firstRow, rows + 2);  // where the empty joint's rows would have gone
-  EXPECT_EQ(f.world->p2.J[4].findex, 2);  // converted to the island's row index
-  EXPECT_EQ(f.world->p2.jinfo[1].ofs, 2);
-  EXPECT_EQ(f.world->p2.jinfo[1].m, 3);
-  EXPECT_TRUE(f.world->p2.joint.empty());  // emptied after the solve
-  EXPECT_EQ(Constraint::fps, 50.0f);
+  EXPECT_EQ(testing::WorldAccess::p2(*f.world).J[4].findex, 2);  // converted to the island's row index
+  EXPECT_EQ(testing::WorldAccess::p2(*f.world).jinfo[1].ofs, 2);
+  EXPECT_EQ(testing::WorldAccess::p2(*f.world).jinfo[1].m, 3);
+  EXPECT_TRUE(testing::WorldAccess::p2(*f.world).joint.empty());  // emptied after the solve
+  EXPECT_EQ(first->fps, 50.0f);  // 1 / the host's fixed step length
 }
 
 TEST(QuickStepperTest, RowsArriveResetEveryPass) {

@@ -8,6 +8,7 @@
 #include "engine/support/WorldFixture.h"
 #include "host/services/DebugLines.h"
 #include "host/services/Log.h"
+#include "engine/support/WorldAccess.h"
 
 namespace SV {
 namespace {
@@ -39,9 +40,9 @@ TEST(SVEngineTest, SecondInstanceLogsAndTheFirstStays) {
   // The second world runs its passes, but nothing registers with it.
   SVRigidbody* b = f.Body("Ball", Vec3{});
   f.Step(2);
-  EXPECT_EQ(f.world->rigidbodies.size(), 1u);
-  EXPECT_TRUE(second->rigidbodies.empty());
-  EXPECT_EQ(second->EngineTime, 2);
+  EXPECT_EQ(f.world->Bodies().size(), 1u);
+  EXPECT_TRUE(second->Bodies().empty());
+  EXPECT_EQ(second->PassCount(), 2);
   EXPECT_NEAR(b->velocities.current.linear.y, -2 * 0.1962f, 1e-5f);  // stepped once per pass
 }
 
@@ -88,17 +89,17 @@ TEST(SVEngineTest, LayerNamesAreCheckedOnCreation) {
 
 TEST(SVEngineTest, EngineTimeAndIterationSettings) {
   WorldFixture f;
-  EXPECT_EQ(f.world->EngineTime, 0);
-  EXPECT_EQ(f.world->qs.num_iterations, 64);
-  EXPECT_FLOAT_EQ(f.world->qs.w, 1.3f);
+  EXPECT_EQ(f.world->PassCount(), 0);
+  EXPECT_EQ(f.world->SolverParameters().num_iterations, 64);
+  EXPECT_FLOAT_EQ(f.world->SolverParameters().w, 1.3f);
   f.Step(7);
-  EXPECT_EQ(f.world->EngineTime, 7);
+  EXPECT_EQ(f.world->PassCount(), 7);
 
   f.world->numIterations = 5;  // the field alone does not reach the solver
-  EXPECT_EQ(f.world->qs.num_iterations, 64);
+  EXPECT_EQ(f.world->SolverParameters().num_iterations, 64);
   f.world->SetNumIterations(12);
   EXPECT_EQ(f.world->NumIterations(), 12);
-  EXPECT_EQ(f.world->qs.num_iterations, 12);
+  EXPECT_EQ(f.world->SolverParameters().num_iterations, 12);
 }
 
 TEST(SVEngineTest, ColliderIdsAndTableGrowth) {
@@ -115,10 +116,10 @@ TEST(SVEngineTest, ColliderIdsAndTableGrowth) {
 
   // Re-enabling keeps the id and takes no new one.
   cs[3]->SetEnabled(false);
-  EXPECT_EQ(f.world->colliders.size(), 100u);
+  EXPECT_EQ(f.world->Colliders().size(), 100u);
   cs[3]->SetEnabled(true);
   EXPECT_EQ(cs[3]->colliderId, 3);
-  EXPECT_EQ(f.world->colliders.size(), 101u);
+  EXPECT_EQ(f.world->Colliders().size(), 101u);
 
   for (int i = 0; i < 49; ++i) cs.push_back(f.Floor());
   EXPECT_EQ(cs.back()->colliderId, 149);
@@ -142,27 +143,27 @@ TEST(SVEngineTest, PairHandledOncePerTickAndAgainNextTick) {
 
   f.world->RegisterCollision(sa, sb);
   f.world->RegisterCollision(sb, sa);  // reported by both colliders
-  ASSERT_EQ(f.world->collisions.size(), 1u);
-  EXPECT_EQ(f.world->collisions[0]->col0, sa);  // the collider told first
+  ASSERT_EQ(f.world->Collisions().size(), 1u);
+  EXPECT_EQ(f.world->Collisions()[0]->col0, sa);  // the collider told first
   EXPECT_EQ(sa->tests + sb->tests, 1);
-  EXPECT_EQ(f.world->currentContact, 1);
-  EXPECT_EQ(f.world->CollisionStamp(sa->colliderId, sb->colliderId), f.world->EngineTime + 2);
-  EXPECT_EQ(f.world->CollisionStamp(sb->colliderId, sa->colliderId), f.world->EngineTime + 2);
+  EXPECT_EQ(f.world->ContactCount(), 1);
+  EXPECT_EQ(f.world->CollisionStamp(sa->colliderId, sb->colliderId), f.world->PassCount() + 2);
+  EXPECT_EQ(f.world->CollisionStamp(sb->colliderId, sa->colliderId), f.world->PassCount() + 2);
   ASSERT_EQ(seenByA.size(), 1u);
   ASSERT_EQ(seenByB.size(), 1u);
-  EXPECT_EQ(seenByA[0], f.world->collisions[0]);
+  EXPECT_EQ(seenByA[0], f.world->Collisions()[0]);
   EXPECT_EQ(a->contactNodes.size(), 1u);
   EXPECT_EQ(b->contactNodes.size(), 1u);
 
   f.Step();  // the pass clears the records and the contact lists
-  EXPECT_TRUE(f.world->collisions.empty());
-  EXPECT_EQ(f.world->currentCollision, 0);
-  EXPECT_EQ(f.world->currentContact, 0);
+  EXPECT_TRUE(f.world->Collisions().empty());
+  EXPECT_EQ(testing::WorldAccess::currentCollision(*f.world), 0);
+  EXPECT_EQ(f.world->ContactCount(), 0);
   EXPECT_TRUE(a->contactNodes.empty());
 
   f.world->RegisterCollision(sb, sa);
   f.world->RegisterCollision(sa, sb);
-  EXPECT_EQ(f.world->collisions.size(), 1u);
+  EXPECT_EQ(f.world->Collisions().size(), 1u);
   EXPECT_EQ(sa->tests + sb->tests, 2);
   EXPECT_EQ(seenByA.size(), 2u);
 }
@@ -176,10 +177,10 @@ TEST(SVEngineTest, PairWithoutContactsIsListedButFiresNoEvent) {
   a->SubscribeCollision([&](SVCollision&) { events += 1; });
   f.Step();
   f.world->RegisterCollision(floor, sa);
-  ASSERT_EQ(f.world->collisions.size(), 1u);
-  EXPECT_EQ(f.world->collisions[0]->col0, sa);  // swapped: only the sphere runs a test
-  EXPECT_TRUE(f.world->collisions[0]->contactGeoms.empty());
-  EXPECT_EQ(f.world->currentContact, 0);
+  ASSERT_EQ(f.world->Collisions().size(), 1u);
+  EXPECT_EQ(f.world->Collisions()[0]->col0, sa);  // swapped: only the sphere runs a test
+  EXPECT_TRUE(f.world->Collisions()[0]->contactGeoms.empty());
+  EXPECT_EQ(f.world->ContactCount(), 0);
   EXPECT_EQ(events, 0);
 }
 
@@ -225,30 +226,30 @@ TEST(SVEngineTest, PoolsAreNamedAndTrimmedOnRealTime) {
 
   for (int i = 0; i < 20; ++i) f.world->getNextContact();
   for (int i = 0; i < 20; ++i) f.world->getNextCollision();
-  ASSERT_EQ(f.world->contactsPool.size(), 20u);
-  EXPECT_EQ(f.world->contactsPool[0]->sceneObject().name, "Contact 000");
-  EXPECT_EQ(f.world->contactsPool[19]->sceneObject().name, "Contact 019");
-  EXPECT_EQ(f.world->contactsPool[7]->transform().parent(), &parent->transform());
-  EXPECT_EQ(f.world->maxNumContacts, 20);
+  ASSERT_EQ(testing::WorldAccess::contactsPool(*f.world).size(), 20u);
+  EXPECT_EQ(testing::WorldAccess::contactsPool(*f.world)[0]->sceneObject().name, "Contact 000");
+  EXPECT_EQ(testing::WorldAccess::contactsPool(*f.world)[19]->sceneObject().name, "Contact 019");
+  EXPECT_EQ(testing::WorldAccess::contactsPool(*f.world)[7]->transform().parent(), &parent->transform());
+  EXPECT_EQ(testing::WorldAccess::maxNumContacts(*f.world), 20);
 
   // Pretend the busiest pass of this window used 10 contacts and 4 records.
-  f.world->maxNumContacts = 10;
-  f.world->maxNumCollisions = 4;
+  testing::WorldAccess::maxNumContacts(*f.world) = 10;
+  testing::WorldAccess::maxNumCollisions(*f.world) = 4;
   f.Step();  // well within the 3 seconds: nothing is trimmed
-  EXPECT_EQ(f.world->contactsPool.size(), 20u);
+  EXPECT_EQ(testing::WorldAccess::contactsPool(*f.world).size(), 20u);
 
   f.host.clock().Advance(3.0);
   f.Step();
-  EXPECT_EQ(f.world->contactsPool.size(), 15u);  // 15 <= 10 * 1.5
-  EXPECT_EQ(f.world->collisionsPool.size(), 6u);
-  EXPECT_EQ(f.world->maxNumContacts, 0);
-  EXPECT_EQ(f.world->maxNumCollisions, 0);
+  EXPECT_EQ(testing::WorldAccess::contactsPool(*f.world).size(), 15u);  // 15 <= 10 * 1.5
+  EXPECT_EQ(testing::WorldAccess::collisionsPool(*f.world).size(), 6u);
+  EXPECT_EQ(testing::WorldAccess::maxNumContacts(*f.world), 0);
+  EXPECT_EQ(testing::WorldAccess::maxNumCollisions(*f.world), 0);
 
   // A window with no contacts at all empties both pools.
   f.host.clock().Advance(3.1);
   f.Step();
-  EXPECT_TRUE(f.world->contactsPool.empty());
-  EXPECT_TRUE(f.world->collisionsPool.empty());
+  EXPECT_TRUE(testing::WorldAccess::contactsPool(*f.world).empty());
+  EXPECT_TRUE(testing::WorldAccess::collisionsPool(*f.world).empty());
   f.Step();
   EXPECT_EQ(parent->transform().childCount(), 0);  // the trimmed contacts are gone
 
@@ -261,14 +262,14 @@ TEST(SVEngineTest, PendingSetUpRunsInOrderAndSkipsDestroyedEntries) {
   WorldFixture f;
   SVRigidbody* body = f.Body("Body", Vec3{});
   StubSphere* s = f.Sphere(body, 0.5f);
-  EXPECT_EQ(f.world->rigidbodiesToSetMassOn.size(), 1u);
-  EXPECT_EQ(f.world->collidersToInitAfterResetScales.size(), 1u);
+  EXPECT_EQ(testing::WorldAccess::rigidbodiesToSetMassOn(*f.world).size(), 1u);
+  EXPECT_EQ(testing::WorldAccess::collidersToInitAfterResetScales(*f.world).size(), 1u);
   host::SceneObject* doomed = f.host.Create("Doomed");
   doomed->AddComponent<StubFloor>();
   host::SceneObject::Destroy(doomed);
   f.Step();
-  EXPECT_TRUE(f.world->rigidbodiesToSetMassOn.empty());
-  EXPECT_TRUE(f.world->collidersToInitAfterResetScales.empty());
+  EXPECT_TRUE(testing::WorldAccess::rigidbodiesToSetMassOn(*f.world).empty());
+  EXPECT_TRUE(testing::WorldAccess::collidersToInitAfterResetScales(*f.world).empty());
   EXPECT_FLOAT_EQ(body->mass.mass, 0.8888f);
   EXPECT_EQ(s->colliderId, 0);
 }

@@ -10,11 +10,15 @@
 #include "engine/joints/SVBall.h"
 #include "engine/joints/SVFixed.h"
 #include "engine/support/WorldFixture.h"
+#include "engine/support/WorldAccess.h"
 
 namespace SV {
 namespace {
 
 using testing::WorldFixture;
+
+// A pass of 0.02 s: fps = 50.
+const StepContext kStep = StepContext::ForStep(0.02f);
 
 template <class J>
 J* MakeJoint(WorldFixture& f, Vec3 at, SVRigidbody* body1, SVRigidbody* body0) {
@@ -47,7 +51,7 @@ TEST(SVJointTest, AttachingTwiceRegistersOnceAndDetachRemovesOnlyItsNodes) {
   SVBall* first = MakeJoint<SVBall>(f, Vec3{1, 0, 0}, a, b);
   SVBall* second = MakeJoint<SVBall>(f, Vec3{1, 1, 0}, a, b);
   f.Step();  // the start hooks attach again
-  EXPECT_EQ(f.world->joints.size(), 2u);
+  EXPECT_EQ(f.world->Joints().size(), 2u);
   EXPECT_EQ(a->jointNodes.size(), 2u);
   EXPECT_EQ(b->jointNodes.size(), 2u);
   EXPECT_TRUE(first->IsAttached());
@@ -63,10 +67,10 @@ TEST(SVJointTest, AttachingTwiceRegistersOnceAndDetachRemovesOnlyItsNodes) {
   ASSERT_EQ(b->jointNodes.size(), 1u);
   EXPECT_EQ(a->jointNodes[0].joint, second);
   EXPECT_EQ(b->jointNodes[0].joint, second);
-  EXPECT_EQ(f.world->joints.size(), 1u);
+  EXPECT_EQ(f.world->Joints().size(), 1u);
 
   first->SetEnabled(true);  // attached again and measured again at the next pass
-  EXPECT_EQ(f.world->jointsToInitAfterResetScales.size(), 1u);
+  EXPECT_EQ(testing::WorldAccess::jointsToInitAfterResetScales(*f.world).size(), 1u);
   EXPECT_EQ(a->jointNodes.size(), 2u);
 }
 
@@ -75,7 +79,7 @@ TEST(SVJointTest, JointWithoutBodiesStaysUnattached) {
   SVBall* j = MakeJoint<SVBall>(f, Vec3{}, nullptr, nullptr);
   f.Step();
   EXPECT_FALSE(j->IsAttached());
-  EXPECT_TRUE(f.world->joints.empty());
+  EXPECT_TRUE(f.world->Joints().empty());
   j->SetEnabled(false);  // detaching an unattached joint is harmless
 }
 
@@ -113,9 +117,8 @@ TEST(SVJointTest, BallRowsMeasureTheGapBetweenTheAnchors) {
   Info1 info;
   j->getInfo1(info);
   EXPECT_EQ(info.m, 3);
-  Constraint::fps = 50;
   auto rows = FreshRows(3);
-  j->getInfo2(rows);
+  j->getInfo2(rows, kStep);
   for (const Constraint& r : rows) {
     EXPECT_NEAR(r.c, 0.0f, 1e-6f);
     EXPECT_EQ(r.cfm, j->cfm);
@@ -130,7 +133,7 @@ TEST(SVJointTest, BallRowsMeasureTheGapBetweenTheAnchors) {
 
   b->transform().SetPosition(Vec3{2, 0.1f, 0});
   rows = FreshRows(3);
-  j->getInfo2(rows);
+  j->getInfo2(rows, kStep);
   EXPECT_NEAR(rows[0].c, 0.0f, 1e-6f);
   EXPECT_NEAR(rows[1].c, 50 * 0.2f * 0.1f, 1e-5f);
   EXPECT_NEAR(rows[2].c, 0.0f, 1e-6f);
@@ -142,9 +145,8 @@ TEST(SVJointTest, OneBodyBallPinsToTheJointObject) {
   SVBall* j = MakeJoint<SVBall>(f, Vec3{0, 1, 0}, a, nullptr);
   f.Step();
   EXPECT_TRUE(host::Approx(j->anchor0_, Vec3{0, 1, 0}));
-  Constraint::fps = 50;
   auto rows = FreshRows(3);
-  j->getInfo2(rows);
+  j->getInfo2(rows, kStep);
   EXPECT_EQ(rows[0].J2l, Vec3{});
   EXPECT_EQ(rows[0].J2a, Vec3{});
   EXPECT_NEAR(rows[1].c, 0.0f, 1e-6f);
@@ -152,7 +154,7 @@ TEST(SVJointTest, OneBodyBallPinsToTheJointObject) {
   // Moving the joint object moves the pin, and the body follows it.
   j->transform().SetPosition(Vec3{0, 1.1f, 0});
   rows = FreshRows(3);
-  j->getInfo2(rows);
+  j->getInfo2(rows, kStep);
   EXPECT_NEAR(rows[1].c, 1.0f, 1e-5f);
   f.Step(60);
   EXPECT_NEAR(a->transform().position().y, 0.1f, 0.01f);
@@ -171,11 +173,10 @@ TEST(SVJointTest, FixedOrientationRowsVanishAtTheRelativeRotationEitherSign) {
   b->transform().SetRotation(qb);
   Quat qrel = Quat{-qa.x, -qa.y, -qa.z, qa.w} * qb;
   Quat negated{-qrel.x, -qrel.y, -qrel.z, -qrel.w};
-  Constraint::fps = 50;
 
   for (const Quat& q : {qrel, negated}) {
     auto rows = FreshRows(6);
-    j->setFixedOrientation(rows, q, 3);
+    j->setFixedOrientation(rows, kStep, q, 3);
     for (int i = 3; i < 6; ++i) EXPECT_NEAR(rows[i].c, 0.0f, 1e-5f);
     EXPECT_EQ(rows[3].J1a, (Vec3{1, 0, 0}));
     EXPECT_EQ(rows[5].J2a, (Vec3{0, 0, -1}));
@@ -186,8 +187,8 @@ TEST(SVJointTest, FixedOrientationRowsVanishAtTheRelativeRotationEitherSign) {
   // turns the second body back (relative angular velocity along -axis).
   b->transform().SetRotation(Quat::AngleAxis(2, Vec3{0, 1, 0}) * qb);
   auto rowsA = FreshRows(6), rowsB = FreshRows(6);
-  j->setFixedOrientation(rowsA, qrel, 3);
-  j->setFixedOrientation(rowsB, negated, 3);
+  j->setFixedOrientation(rowsA, kStep, qrel, 3);
+  j->setFixedOrientation(rowsB, kStep, negated, 3);
   for (int i = 3; i < 6; ++i) EXPECT_NEAR(rowsA[i].c, rowsB[i].c, 1e-5f);
   float expected = 2 * std::sin(1 * 0.017453292f) * 50 * 0.2f;
   EXPECT_NEAR(rowsA[4].c, expected, 1e-3f);
@@ -234,9 +235,8 @@ TEST(SVFixedTest, AtRestEverySixRowsAsksForNothing) {
   EXPECT_EQ(info.m, 6);
   EXPECT_EQ(j->erp, 0.2f);
   EXPECT_EQ(j->cfm, 1e-5f);
-  Constraint::fps = 50;
   auto rows = FreshRows(6);
-  j->getInfo2(rows);
+  j->getInfo2(rows, kStep);
   for (const Constraint& r : rows) EXPECT_NEAR(r.c, 0.0f, 1e-6f);
   // The lever from the second body to the first sits on the first body's angular terms.
   EXPECT_TRUE(host::Approx(rows[0].J1a, Vec3{0, 0, -2}));

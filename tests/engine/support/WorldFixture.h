@@ -74,7 +74,8 @@ class StubBroadphase : public host::Component {
   void OnFixedStep() override {
     SVEngine* world = SVEngine::Instance();
     if (!world) return;
-    std::vector<SVCollider*> cs = world->colliders;
+    const auto all = world->Colliders();
+    std::vector<SVCollider*> cs(all.begin(), all.end());
     for (std::size_t i = 0; i < cs.size(); ++i)
       for (std::size_t j = i + 1; j < cs.size(); ++j) {
         SVRigidbody* a = cs[i]->svRigidbody.get();
@@ -94,11 +95,13 @@ class ScriptedJoint : public SVJoint {
   std::function<void(ScriptedJoint&, ConstraintRows)> fill;
   int info2Calls = 0;
   const Constraint* firstRow = nullptr;  // where the rows of the last getInfo2 started
+  float fps = 0.0f;                      // the step context's rate seen by the last getInfo2
   int firstBodyIndex = -2, secondBodyIndex = -2;  // island indices seen during the solve
 
   void getInfo1(Info1& info) override { info.m = rows; }
-  void getInfo2(ConstraintRows J) override {
+  void getInfo2(ConstraintRows J, const StepContext& step) override {
     info2Calls += 1;
+    fps = step.fps;
     firstRow = J.data();
     firstBodyIndex = FirstBody() ? FirstBody()->tag : -1;
     secondBodyIndex = SecondBody() ? SecondBody()->tag : -1;

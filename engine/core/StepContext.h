@@ -1,0 +1,36 @@
+#pragma once
+// What one fixed-step pass hands down to the solver, the joints' row builders
+// and the bodies' integration: the step length, its inverse, the solver
+// settings and the generator of the row shuffle. Nothing below the world's
+// pass reads the host's clock or its shared generator directly, so a test
+// can run any of these parts with a context of its own.
+namespace SV {
+
+struct QuickStepParameters {
+  int num_iterations = 64;  // sweeps per solve
+  float w = 1.3f;           // relaxation factor
+};
+
+// Uniform integer in [minInclusive, maxExclusive); an empty range gives minInclusive.
+using StepGenerator = int (*)(int minInclusive, int maxExclusive);
+
+// The host's shared generator, which the world seeds on creation.
+int SharedGenerator(int minInclusive, int maxExclusive);
+
+struct StepContext {
+  float h = 0.02f;     // step length of this pass, seconds
+  float fps = 50.0f;   // 1 / h; turns position errors into correcting velocities
+  QuickStepParameters qs;
+  StepGenerator generator = &SharedGenerator;
+
+  // A context for a step of length h.
+  static StepContext ForStep(float h, const QuickStepParameters& qs = {}) {
+    StepContext step;
+    step.h = h;
+    step.fps = 1.0f / h;
+    step.qs = qs;
+    return step;
+  }
+};
+
+}  // namespace SV

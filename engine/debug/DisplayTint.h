@@ -1,0 +1,24 @@
+#pragma once
+// Colours of a display mesh that show whether a body sleeps: the colour found
+// on creation, and the tint of a body the world has disabled (its objects sit
+// on the world's static layer while it is).
+#include "host/math/Color.h"
+#include "host/media/MeshDisplay.h"
+
+namespace SV {
+
+class SVEngine;
+
+struct DisplayTint {
+  // Colour of the display's shared material; black without one.
+  static host::Color SharedColor(const host::MeshDisplay& display) {
+    auto material = display.sharedMaterial();
+    return material ? material->color : host::Color{0, 0, 0, 1};
+  }
+  // On the world's dynamic layer the original colour, on its static layer the
+  // disabled one, on any other layer unchanged. Writes the display's own material.
+  static void ByLayer(host::MeshDisplay& display, int layer, const host::Color& originalColor,
+                      const host::Color& disabledColor);
+};
+
+}  // namespace SV

@@ -1,0 +1,26 @@
+#include "engine/debug/EmbeddedResources.h"
+
+// The files are pulled into read-only data by the assembler at build time.
+// Their folder is found from the assets folder, which sits next to engine/.
+#define SV_RESOURCE_DIR SOLVANE_ASSETS_DIR "/../engine/debug/resources/"
+
+__asm__(
+    ".section .rodata\n"
+    ".balign 16\n"
+    "sv_res_logo_begin:\n"
+    ".incbin \"" SV_RESOURCE_DIR "SV.Logo.SolvaneEngineLogo1.raw\"\n"
+    "sv_res_logo_end:\n"
+    ".previous\n");
+
+// The labels above, as the compiler sees them.
+extern "C" const std::uint8_t sv_res_logo_begin[];
+extern "C" const std::uint8_t sv_res_logo_end[];
+
+namespace SV {
+
+std::span<const std::uint8_t> EmbeddedResources::Find(std::string_view name) {
+  if (name == "SV.Logo.SolvaneEngineLogo1.raw") return {sv_res_logo_begin, sv_res_logo_end};
+  return {};
+}
+
+}  // namespace SV

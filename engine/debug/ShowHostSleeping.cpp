@@ -1,0 +1,31 @@
+#include "engine/debug/ShowHostSleeping.h"
+
+#include "engine/debug/DisplayTint.h"
+#include "host/media/MeshDisplay.h"
+#include "host/physics/HostBody.h"
+#include "host/physics/Volume.h"
+#include "host/scene/ComponentType.h"
+#include "host/scene/SceneObject.h"
+
+namespace SV {
+
+HOST_DEFINE_COMPONENT(ShowHostSleeping, "SV.ShowHostSleeping") {
+  t.Field("sleepingColor", &ShowHostSleeping::sleepingColor);
+  t.Field("originalColor", &ShowHostSleeping::originalColor);
+}
+
+void ShowHostSleeping::OnCreate() {
+  host::MeshDisplay* display = sceneObject().GetComponent<host::MeshDisplay>();
+  display_.reset(display);
+  if (display) originalColor = DisplayTint::SharedColor(*display);
+}
+
+void ShowHostSleeping::OnFrame() {
+  host::MeshDisplay* display = display_.get();
+  const host::Volume* volume = display ? sceneObject().GetComponent<host::Volume>() : nullptr;
+  const host::HostBody* body = volume ? volume->attachedBody() : nullptr;
+  if (!body) return;
+  display->material()->color = body->IsSleeping() ? sleepingColor : originalColor;
+}
+
+}  // namespace SV

@@ -1,0 +1,37 @@
+#include "game/GameTypes.h"
+
+#include "engine/EngineTypes.h"
+#include "game/CarModels.h"
+#include "game/GameSounds.h"
+#include "game/GameSprite.h"
+#include "game/MainMenuScript.h"
+#include "game/MenuParts.h"
+#include "game/SceneFlow.h"
+#include "host/app/HostTypes.h"
+#include "host/scene/ComponentType.h"
+
+namespace game {
+
+void RegisterGameTypes() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  host::RegisterHostTypes();
+  SV::RegisterEngineTypes();
+  host::TypeRegistry& r = host::TypeRegistry::Instance();
+  r.Add<MainMenuScript>();
+  r.Add<GoingToSplash>();
+  r.Add<AdInitialization>();
+  r.Add<Loading>();
+  r.Add<SCS>();
+  r.Add<newDataController>();
+  r.Add<GameSound>();
+  r.Add<Turntable>();
+  r.Add<VolumeControl>();
+  r.Add<CarNameLabel>();
+  r.Add<CoinMirror>();
+  r.Add<GameSprite>();
+  RegisterCarModels();
+}
+
+}  // namespace game

@@ -1,0 +1,58 @@
+#include "game/MenuParts.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "game/CarModels.h"
+#include "game/MainMenuScript.h"
+#include "host/math/Mathf.h"
+#include "host/scene/ComponentType.h"
+#include "host/scene/Transform.h"
+#include "host/services/StoredSettings.h"
+#include "host/time/Time.h"
+#include "host/ui/Text.h"
+
+namespace game {
+namespace {
+
+float Volume(const std::string& text) {
+  float v = std::strtof(text.c_str(), nullptr);
+  return std::isfinite(v) ? host::Mathf::Clamp01(v) : 1.0f;
+}
+
+}  // namespace
+
+HOST_DEFINE_COMPONENT(Turntable, "game.Turntable") { t.Field("degreesPerSecond", &Turntable::degreesPerSecond); }
+
+void Turntable::OnFrame() { transform().Rotate(host::Vec3{0.0f, degreesPerSecond * host::Time::deltaTime(), 0.0f}); }
+
+HOST_DEFINE_COMPONENT(VolumeControl, "game.VolumeControl") {
+  t.Field("music", &VolumeControl::music);
+  t.Field("effects", &VolumeControl::effects);
+  t.Method("SetMusicVolume", &VolumeControl::SetMusicVolume);
+  t.Method("SetEffectsVolume", &VolumeControl::SetEffectsVolume);
+}
+
+void VolumeControl::SetMusicVolume(const std::string& value) {
+  if (music) music->volume = Volume(value);
+}
+
+void VolumeControl::SetEffectsVolume(const std::string& value) {
+  float v = Volume(value);
+  for (auto& e : effects)
+    if (e) e->volume = v;
+}
+
+HOST_DEFINE_COMPONENT(CarNameLabel, "game.CarNameLabel") { t.Field("label", &CarNameLabel::label); }
+
+void CarNameLabel::OnFrame() {
+  if (label) label->text = GetCarInfo(MainMenuScript::CarNum).name;
+}
+
+HOST_DEFINE_COMPONENT(CoinMirror, "game.CoinMirror") { t.Field("label", &CoinMirror::label); }
+
+void CoinMirror::OnFrame() {
+  if (label) label->text = std::to_string(host::StoredSettings::GetInt("Coins"));
+}
+
+}  // namespace game

@@ -1,0 +1,57 @@
+#pragma once
+// Small pieces of the menu scene: the garage turntable and the volume
+// controls the settings sliders drive.
+#include <string>
+#include <vector>
+
+#include "host/audio/AudioSource.h"
+#include "host/scene/Component.h"
+
+namespace game {
+
+// Turns its object about the vertical axis.
+class Turntable : public host::Component {
+  HOST_COMPONENT(Turntable)
+ public:
+  // Settings.
+  float degreesPerSecond = 18.0f;
+  void OnFrame() override;
+};
+
+// The settings sliders' targets: the music source and the effect sources.
+class VolumeControl : public host::Component {
+  HOST_COMPONENT(VolumeControl)
+ public:
+  // Settings.
+  host::Ref<host::AudioSource> music;
+  std::vector<host::Ref<host::AudioSource>> effects;
+
+  void SetMusicVolume(const std::string& value);    // 0 ... 1, as a slider hands it over
+  void SetEffectsVolume(const std::string& value);
+};
+
+}  // namespace game
+
+namespace host {
+class Text;
+}
+
+namespace game {
+
+// Shows the name of the car on show (MainMenuScript::CarNum).
+class CarNameLabel : public host::Component {
+  HOST_COMPONENT(CarNameLabel)
+ public:
+  host::Ref<host::Text> label;
+  void OnFrame() override;
+};
+
+// A further display of the coin balance (the track selection's).
+class CoinMirror : public host::Component {
+  HOST_COMPONENT(CoinMirror)
+ public:
+  host::Ref<host::Text> label;
+  void OnFrame() override;
+};
+
+}  // namespace game
