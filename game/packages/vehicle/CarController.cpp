@@ -47,6 +47,7 @@ HOST_DEFINE_COMPONENT(CarController, "vehicle.CarController") {
   t.Field("spinGuardStrength", &CarController::spinGuardStrength);
   t.Field("driftBoost", &CarController::driftBoost);
   t.Field("launchSlip", &CarController::launchSlip);
+  t.Field("absSlip", &CarController::absSlip);
   t.Field("substeps", &CarController::substeps);
   t.Field("controllable", &CarController::controllable);
   // The wheels run in the controller's step; they must be set up before it.
@@ -207,15 +208,19 @@ void CarController::RunDrivetrain(float dt) {
       if (engaged && throttle <= 0.0f) engine -= engineBraking * Mathf::Clamp01(rpm / redlineRpm);
     }
     float driveTorque = engine * overall * drivetrainEfficiency / nDriven;
-    if (straightness > 0.0f && driveTorque > 0.0f && gear > 0 && launchSlip > 0.0f) {
-      float worst = 0.0f;
-      for (CarWheel* w : driven_) worst = std::max(worst, w->slip.slipRatio);
+    if (straightness > 0.0f && driveTorque * overall > 0.0f && launchSlip > 0.0f) {
+      float worst = 0.0f, direction = overall > 0.0f ? 1.0f : -1.0f;
+      for (CarWheel* w : driven_) worst = std::max(worst, w->slip.slipRatio * direction);
       float over = (worst - launchSlip) / launchSlip;
       driveTorque *= 1.0f - straightness * Mathf::Clamp01(over);
     }
     float reflected = engaged ? engineInertia * overall * overall / nDriven : 0.0f;
     for (CarWheel* w : wheels_) {
-      float b = brake * w->brakeTorque + (handbrake && w->handbrake ? w->handbrakeTorque : 0.0f);
+      // The foot brake keeps each wheel near its peak (no lock-ups); the
+      // handbrake locks the rear on purpose.
+      float foot = brake * w->brakeTorque;
+      if (absSlip > 0.0f && w->slip.slipRatio < -absSlip) foot *= 0.25f;
+      float b = foot + (handbrake && w->handbrake ? w->handbrakeTorque : 0.0f);
       w->SpinSubstep(h, w->drive ? driveTorque : 0.0f, b, w->drive ? reflected : 0.0f);
     }
     // Locked differential: the driven wheels share one speed, momentum kept.

@@ -64,14 +64,15 @@ class CarController : public host::Component {
   float shiftTime = 0.18f;                  // s without drive while changing gear
   // --- settings: steering and help
   float maxSteerAngle = 45.0f;              // degrees, standing still
-  float highSpeedSteerAngle = 9.0f;         // degrees the limit tends to at high speed
-  float steerFalloffSpeed = 11.0f;          // m/s at which the limit is halfway down
+  float highSpeedSteerAngle = 6.0f;         // degrees the limit tends to at high speed
+  float steerFalloffSpeed = 9.0f;           // m/s at which the limit is halfway down
   float steerSpeed = 170.0f;                // degrees per second towards the wanted angle
   float counterSteerAssist = 0.55f;         // share of the front's slip angle the wheels follow
   float spinGuardAngle = 45.0f;             // degrees of slide beyond which the yaw is damped
   float spinGuardStrength = 6.0f;           // 1/s
   float driftBoost = 2.2f;                  // m/s^2 along the travel while sliding on throttle
   float launchSlip = 0.22f;                 // driving straight, the drive is cut beyond this slip ratio
+  float absSlip = 0.18f;                    // the foot brake eases off a wheel sliding more than this
   int substeps = 4;                         // wheel-spin sub-steps per fixed step
   bool controllable = true;                 // false: the input is ignored (coasting)
 

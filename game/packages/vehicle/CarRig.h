@@ -35,8 +35,10 @@ struct CarRigSpec {
   float damper = 3400.0f;
   float maxTorque = 430.0f;
   float redlineRpm = 7400.0f;
-  TyreSettings frontTyre{1.08f, 0.78f, 0.11f, 8.0f, 0.8f, 2.0f};
-  TyreSettings rearTyre{1.02f, 0.76f, 0.11f, 7.0f, 0.9f, 2.0f};
+  // The rear grips a little more at the limit (a steady corner pushes wide
+  // rather than spins); power, the handbrake or a flick break it loose.
+  TyreSettings frontTyre{1.04f, 0.80f, 0.11f, 8.5f, 0.8f, 2.0f};
+  TyreSettings rearTyre{1.12f, 0.76f, 0.11f, 7.0f, 0.9f, 2.0f};
   // Names of existing wheel models under the car (front left, front right,
   // rear left, rear right); a missing one is replaced by a plain wheel.
   std::string wheelModels[4] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
