@@ -30,19 +30,35 @@ namespace {
 float Stronger(float a, float b) { return std::fabs(b) > std::fabs(a) ? b : a; }
 }  // namespace
 
+bool CarInput::Bound(const std::string& name) const {
+  if (name.empty()) return false;
+  for (const host::AxisBinding& b : host::Input::settings().axes)
+    if (b.name == name) return true;
+  return false;
+}
+
+void CarInput::OnStart() {
+  steerBound_ = Bound(steerAxis);
+  pedalBound_ = Bound(pedalAxis);
+  throttleBound_ = Bound(throttleAxis);
+  brakeBound_ = Bound(brakeAxis);
+  handbrakeBound_ = Bound(handbrakeButton);
+}
+
 void CarInput::OnFixedStep() {
   CarController* car = sceneObject().GetComponent<CarController>();
   if (!car) return;
   DriveInput in;
   if (useDevices) {
     using host::Input;
-    in.steer = steerAxis.empty() ? 0.0f : Input::GetAxis(steerAxis);
-    float pedal = pedalAxis.empty() ? 0.0f : Input::GetAxis(pedalAxis);
+    in.steer = steerBound_ ? Input::GetAxis(steerAxis) : 0.0f;
+    float pedal = pedalBound_ ? Input::GetAxis(pedalAxis) : 0.0f;
     in.throttle = std::max(0.0f, pedal);
     in.brake = std::max(0.0f, -pedal);
-    if (!throttleAxis.empty()) in.throttle = std::max(in.throttle, Input::GetAxis(throttleAxis));
-    if (!brakeAxis.empty()) in.brake = std::max(in.brake, Input::GetAxis(brakeAxis));
-    in.handbrake = !handbrakeButton.empty() && Input::GetButton(handbrakeButton);
+    if (throttleBound_) in.throttle = std::max(in.throttle, Input::GetAxis(throttleAxis));
+    if (brakeBound_) in.brake = std::max(in.brake, Input::GetAxis(brakeAxis));
+    // Without a "Handbrake" binding, Space still pulls it.
+    in.handbrake = handbrakeBound_ ? Input::GetButton(handbrakeButton) : Input::GetKey(host::KeyCode::Space);
   }
   if (const ControlsCanvas* c = controls.get()) {
     float dt = host::Time::deltaTime();

@@ -27,9 +27,13 @@ class CarInput : public host::Component {
   host::Ref<ControlsCanvas> controls;       // on-screen controls, optional
   bool useDevices = true;                   // false: only the on-screen controls (and scripts) drive
 
+  void OnStart() override;
   void OnFixedStep() override;
 
  private:
+  // The names the host's bindings know (an unset one is skipped, not an error per step).
+  bool Bound(const std::string& name) const;
+  bool steerBound_ = false, pedalBound_ = false, throttleBound_ = false, brakeBound_ = false, handbrakeBound_ = false;
   float touchSteer_ = 0.0f;
 };
 
