@@ -3,7 +3,7 @@ PRESET ?= release
 JOBS ?= $(shell nproc)
 BUILD := build/$(PRESET)
 
-.PHONY: deps configure build run test sanitize bench clean
+.PHONY: deps configure build run demos test sanitize bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -15,7 +15,10 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@bash scripts/run.sh $(BUILD)
+	@bash scripts/run.sh $(BUILD) game
+
+demos: build
+	@bash scripts/run.sh $(BUILD) demos
 
 test: build
 	@bash scripts/test.sh $(BUILD)

@@ -32,6 +32,7 @@ class BulletRunner final : public Runner {
     }
     for (auto* s : shapes_) delete s;
     world_.reset();
+    meshArray_.reset();
   }
 
   void Build(const SceneDesc& scene, int iterations) override {
@@ -50,6 +51,16 @@ class BulletRunner final : public Runner {
         case Shape::Box: shape = new btBoxShape(ToBt(d.size * 0.5f)); break;
         case Shape::Sphere: shape = new btSphereShape(d.size.x); break;
         case Shape::Plane: shape = new btStaticPlaneShape(ToBt(d.size), 0.0f); break;
+        case Shape::Mesh: {
+          meshVertices_.clear();
+          for (const Vec3& v : scene.mesh.vertices) meshVertices_.push_back(ToBt(v));
+          meshIndices_ = scene.mesh.triangles;
+          meshArray_ = std::make_unique<btTriangleIndexVertexArray>(
+              int(meshIndices_.size() / 3), meshIndices_.data(), int(3 * sizeof(int)), int(meshVertices_.size()),
+              &meshVertices_[0][0], int(sizeof(btVector3)));
+          shape = new btBvhTriangleMeshShape(meshArray_.get(), true);
+          break;
+        }
       }
       shapes_.push_back(shape);
       btVector3 inertia(0, 0, 0);
@@ -123,6 +134,9 @@ class BulletRunner final : public Runner {
   std::vector<btRigidBody*> bodies_;
   std::vector<btTypedConstraint*> constraints_;
   std::vector<float> masses_;
+  btAlignedObjectArray<btVector3> meshVertices_;
+  std::vector<int> meshIndices_;
+  std::unique_ptr<btTriangleIndexVertexArray> meshArray_;
   float dt_ = 0.02f;
 };
 

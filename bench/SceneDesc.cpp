@@ -122,4 +122,41 @@ SceneDesc Chain(int links) {
   return s;
 }
 
+// The paraboloid bowl of the example scene (40 x 40 quads over [-10, 10]^2,
+// y = 6 (x^2 + z^2) / 100) with the boxes in a loose grid above it.
+SceneDesc MeshBowl(int count) {
+  SceneDesc s;
+  s.name = "mesh bowl " + std::to_string(count);
+  const int n = 40;
+  const float R = 10.0f, H = 6.0f;
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i) {
+      float x = -R + 2 * R * i / n, z = -R + 2 * R * j / n;
+      s.mesh.vertices.push_back({x, H * (x * x + z * z) / (R * R), z});
+    }
+  auto at = [n](int i, int j) { return j * (n + 1) + i; };
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i)
+      s.mesh.triangles.insert(s.mesh.triangles.end(),
+                              {at(i, j), at(i, j + 1), at(i + 1, j), at(i + 1, j), at(i, j + 1), at(i + 1, j + 1)});
+  BodyDesc bowl;
+  bowl.shape = Shape::Mesh;
+  bowl.mass = 0.0f;
+  s.bodies.push_back(bowl);
+  const int side = 10;
+  for (int k = 0; k < count; ++k) {
+    int layer = k / (side * side), q = k % (side * side);
+    BodyDesc b;
+    b.shape = Shape::Box;
+    b.size = {0.8f, 0.8f, 0.8f};
+    b.pos = {(q % side - (side - 1) * 0.5f) * 1.3f, 4.0f + layer * 1.5f, (q / side - (side - 1) * 0.5f) * 1.3f};
+    b.rot = Quat::Euler(float((k * 37) % 30), float((k * 53) % 90), float((k * 17) % 30));
+    s.bodies.push_back(b);
+  }
+  s.settleSteps = 100;
+  s.measureSteps = 150;
+  s.quality = Quality::Penetration;
+  return s;
+}
+
 }  // namespace bench

@@ -10,11 +10,11 @@ namespace bench {
 using host::Quat;
 using host::Vec3;
 
-enum class Shape { Box, Sphere, Plane };
+enum class Shape { Box, Sphere, Plane, Mesh };
 
 struct BodyDesc {
   Shape shape = Shape::Box;
-  Vec3 size{1, 1, 1};  // box: full extents; sphere: radius in x; plane: normal in size, offset 0
+  Vec3 size{1, 1, 1};  // box: full extents; sphere: radius in x; plane: normal in size, offset 0; mesh: unused
   float mass = 1.0f;   // 0: static
   Vec3 pos{};
   Quat rot{};
@@ -28,8 +28,16 @@ struct JointDesc {
 
 enum class Quality { Penetration, TopDrift, KineticEnergy };
 
+// A static triangle mesh (the scene's Shape::Mesh bodies): index triples
+// whose fronts are on the side of (b - a) x (c - a).
+struct MeshDesc {
+  std::vector<Vec3> vertices;
+  std::vector<int> triangles;
+};
+
 struct SceneDesc {
   std::string name;
+  MeshDesc mesh;
   std::vector<BodyDesc> bodies;
   std::vector<JointDesc> joints;
   Vec3 gravity{0, -9.81f, 0};
@@ -46,5 +54,6 @@ SceneDesc BoxPile(int count);        // boxes falling into a walled pit
 SceneDesc Pyramid(int levels);       // a box pyramid at rest on the ground
 SceneDesc SphereRain(int count);     // spheres raining onto a plane
 SceneDesc Chain(int links);          // spheres on ball joints, hung from the world
+SceneDesc MeshBowl(int count);       // boxes falling into a bowl of 3200 triangles
 
 }  // namespace bench

@@ -12,10 +12,13 @@
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/collision/SVCollision.h"
 #include "engine/collision/SVContactGeom.h"
+#include "engine/collision/SVTrimeshCollider.h"
+#include "host/media/Mesh.h"
 #include "engine/core/PassTimings.h"
 #include "engine/core/SVEngine.h"
 #include "host/app/Application.h"
 #include "host/app/Clock.h"
+#include "host/app/HostTypes.h"
 #include "host/scene/SceneFile.h"
 #include "host/services/Log.h"
 #include "host/time/Time.h"
@@ -56,6 +59,18 @@ json SceneJson(const SceneDesc& s, int iterations) {
         comps.push_back(Component("host.SphereVolume", {{"radius", b.size.x}, {"isTrigger", true}}));
         comps.push_back(Component("SV.SVSphereCollider"));
         break;
+      case Shape::Mesh: {
+        // The host box around the mesh is its broad-phase volume; the
+        // collision data is built in code after loading.
+        Vec3 lo = s.mesh.vertices[0], hi = lo;
+        for (const Vec3& v : s.mesh.vertices) {
+          lo = Vec3::Min(lo, v);
+          hi = Vec3::Max(hi, v);
+        }
+        comps.push_back(Component("host.BoxVolume", {{"size", Arr(hi - lo)}, {"center", Arr((lo + hi) * 0.5f)}, {"isTrigger", true}}));
+        comps.push_back(Component("SV.SVTrimeshCollider"));
+        break;
+      }
       case Shape::Plane:
         // The plane is infinite; its host volume only has to reach every body.
         comps.push_back(Component("host.BoxVolume", {{"size", Arr(Vec3{4000, 0.2f, 4000})}, {"center", Arr(Vec3{0, -0.1f, 0})}, {"isTrigger", true}}));
@@ -90,6 +105,7 @@ class SolvaneRunner final : public Runner {
     host::ApplicationOptions options;
     options.clock = &clock_;
     app_ = std::make_unique<host::Application>(options);
+    host::RegisterHostTypes();  // no backend here to do it
     SV::RegisterEngineTypes();
     std::string error;
     auto loaded = host::ReadSceneJson(SceneJson(scene, iterations).dump(), "bench", "bench", 0, error);
@@ -98,6 +114,17 @@ class SolvaneRunner final : public Runner {
       std::abort();
     }
     app_->ActivateScene(std::move(loaded));
+    if (!scene.mesh.triangles.empty()) {
+      auto mesh = std::make_shared<host::Mesh>();
+      mesh->SetVertices(scene.mesh.vertices);
+      mesh->SetTriangles(scene.mesh.triangles);
+      auto data = std::make_shared<SV::SVTrimeshData>();
+      data->mesh = mesh;
+      data->CreateFromMesh(nullptr);
+      for (size_t i = 0; i < scene.bodies.size(); ++i)
+        if (scene.bodies[i].shape == Shape::Mesh)
+          app_->activeScene().FindByPath("Body " + std::to_string(i))->GetComponent<SV::SVTrimeshCollider>()->data = data;
+    }
     dt_ = scene.dt;
     host::Time::SetFixedDeltaTime(dt_);
     for (const BodyDesc& b : scene.bodies) masses_.push_back(b.mass);

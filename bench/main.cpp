@@ -248,6 +248,7 @@ int main(int argc, char** argv) {
   AddCases("210-box pyramid", [] { return Pyramid(20); }, 210, false, its);
   AddCases("2000-sphere rain", [] { return SphereRain(2000); }, 2000, false, its);
   AddCases("100-link chain", [] { return Chain(100); }, 100, false, its);
+  AddCases("400 boxes in a mesh", [] { return MeshBowl(400); }, 400, false, its);
   std::vector<int> sweep = quick ? std::vector<int>{100, 500, 1000} : std::vector<int>{100, 500, 1000, 5000, 20000};
   for (int n : sweep) AddCases(std::to_string(n) + "-box sweep", [n] { return BoxPile(n); }, n, true, {10});
 

@@ -7,6 +7,7 @@
 #include "engine/core/SVEngine.h"
 #include "engine/debug/FileLogger.h"
 #include "engine/debug/Logo.h"
+#include "engine/debug/SVDebugOverlay.h"
 #include "engine/debug/SVDrawDirection.h"
 #include "engine/debug/SVDrawPosition.h"
 #include "engine/debug/SVGUI.h"
@@ -14,7 +15,14 @@
 #include "engine/debug/ShowAutodisabled.h"
 #include "engine/debug/ShowHostSleeping.h"
 #include "engine/joints/SVBall.h"
+#include "engine/joints/SVDistance.h"
 #include "engine/joints/SVFixed.h"
+#include "engine/joints/SVHinge.h"
+#include "engine/joints/SVHinge2.h"
+#include "engine/joints/SVHinge3.h"
+#include "engine/joints/SVSlider.h"
+#include "engine/joints/SVUniversal.h"
+#include "engine/joints/SVWheelJoint.h"
 #include "host/scene/ComponentType.h"
 
 namespace SV {
@@ -32,6 +40,13 @@ void RegisterEngineTypes() {
   r.Add<SVJoint>();
   r.Add<SVBall>();
   r.Add<SVFixed>();
+  r.Add<SVHinge>();
+  r.Add<SVSlider>();
+  r.Add<SVWheelJoint>();
+  r.Add<SVHinge2>();
+  r.Add<SVHinge3>();
+  r.Add<SVUniversal>();
+  r.Add<SVDistance>();
   r.Add<SVGUI>();
   r.Add<SVProfiler>();
   r.Add<FileLogger>();
@@ -40,6 +55,7 @@ void RegisterEngineTypes() {
   r.Add<SVDrawPosition>();
   r.Add<ShowAutodisabled>();
   r.Add<ShowHostSleeping>();
+  r.Add<SVDebugOverlay>();
   RegisterCollisionTypes();
 }
 

@@ -129,7 +129,9 @@ void MainMenuScript::Play(const host::Ref<host::AudioSource>& source, const char
 void MainMenuScript::OnStart() {
   for (int k = 2; k <= 8; ++k)
     if (StoredSettings::GetInt(TrackUnlockKey(k)) == 1) ShowChild(TrackLocks, k - 2, false);
-  ApplyPaint();
+  // Every car shows its stored paint, not only the one selected: a car
+  // painted earlier keeps its colour when the arrows bring it on show.
+  for (int car = 0; car < int(Carbody.size()); ++car) ApplyPaint(car);
   ShowChild(Cars, CarNum, true);
   if (StoredSettings::GetInt("LevelSel") == 1) {
     host::Log::Info("LevelSel");
@@ -263,13 +265,13 @@ void MainMenuScript::BuyTrack(int k) {
 
 void MainMenuScript::Paint(int code) {
   StoredSettings::SetInt(PaintKey(CarNum), code);
-  ApplyPaint();
+  ApplyPaint(CarNum);
 }
 
-void MainMenuScript::ApplyPaint() {
-  const host::Color* color = PaletteColor(StoredSettings::GetInt(PaintKey(CarNum)));
-  if (!color || CarNum < 0 || CarNum >= int(Carbody.size()) || !Carbody[CarNum]) return;
-  if (auto* display = Carbody[CarNum]->GetComponent<host::MeshDisplay>()) display->material()->color = *color;
+void MainMenuScript::ApplyPaint(int car) {
+  const host::Color* color = PaletteColor(StoredSettings::GetInt(PaintKey(car)));
+  if (!color || car < 0 || car >= int(Carbody.size()) || !Carbody[car]) return;
+  if (auto* display = Carbody[car]->GetComponent<host::MeshDisplay>()) display->material()->color = *color;
 }
 
 void MainMenuScript::SceneChange() { host::Application::Current().LoadScene("Game"); }

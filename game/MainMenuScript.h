@@ -88,7 +88,7 @@ class MainMenuScript : public host::Component {
   void BuyCar(int carNumber);
   void BuyTrack(int track);
   void Paint(int code);
-  void ApplyPaint();
+  void ApplyPaint(int car);  // the stored paint of a car index; other codes leave it
   static void Show(const host::Ref<host::SceneObject>& object, bool on);
   static void ShowChild(const host::Ref<host::SceneObject>& parent, int index, bool on);
 };

@@ -1,5 +1,6 @@
 #include "game/MenuParts.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -46,7 +47,10 @@ void VolumeControl::SetEffectsVolume(const std::string& value) {
 HOST_DEFINE_COMPONENT(CarNameLabel, "game.CarNameLabel") { t.Field("label", &CarNameLabel::label); }
 
 void CarNameLabel::OnFrame() {
-  if (label) label->text = GetCarInfo(MainMenuScript::CarNum).name;
+  if (!label) return;
+  std::string name = GetCarInfo(MainMenuScript::CarNum).name;
+  for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+  label->text = name;
 }
 
 HOST_DEFINE_COMPONENT(CoinMirror, "game.CoinMirror") { t.Field("label", &CoinMirror::label); }

@@ -92,11 +92,11 @@ def panel(color):
 
 
 def text(s, size, align="MiddleCenter", color=WHITE, bold=True):
-    return comp("host.Text", text=s, fontSize=size, alignment=align, color=color)
+    return comp("host.Text", text=s, fontSize=size, alignment=align, color=color, bold=bold)
 
 
-def label(name, s, size, rect, align="MiddleCenter", color=WHITE):
-    return obj(name, [rect, text(s, size, align, color)])
+def label(name, s, size, rect, align="MiddleCenter", color=WHITE, bold=True):
+    return obj(name, [rect, text(s, size, align, color, bold)])
 
 
 def click(argument):
@@ -163,7 +163,7 @@ def start_scene():
         canvas([backdrop(),
                 obj("Studio", [place(0.5, 0.5, 0, 20, 160, 160), image(ACCENT, False), sprite("Logo")]),
                 label("StudioName", "SOLVANE GAMES", 40, place(0.5, 0.5, 0, -100, 700, 60)),
-                label("Presents", "presents", 24, place(0.5, 0.5, 0, -145, 400, 40), color=MUTED)]),
+                label("Presents", "presents", 24, place(0.5, 0.5, 0, -145, 400, 40), color=MUTED, bold=False)]),
     ]
 
 
@@ -174,7 +174,7 @@ def splash_scene():
                                 interstitialId="menu-interstitial", videoId="drive-video")]),
         canvas([backdrop()] + wordmark(60) + [
             label("Hint", "Hold the drift, bank the score, own the garage.", 26, place(0.5, 0, 0, 90, 1000, 40),
-                  color=MUTED)]),
+                  color=MUTED, bold=False)]),
     ]
 
 
@@ -215,7 +215,7 @@ def car_models():
 
 def garage_world():
     return [
-        camera([0, 2.3, -8.6], [9, 0, 0], background=[0.04, 0.05, 0.09, 1], fov=38),
+        camera([0, 2.9, -8.4], [14, 0, 0], background=[0.04, 0.05, 0.09, 1], fov=38),
         obj("Sun", [comp("host.Light", color=[1, 0.95, 0.88, 1], intensity=1.15, shadows="Soft",
                          shadowStrength=0.7, ambient=[0.30, 0.33, 0.42, 1])], euler=[48, 35, 0]),
         obj("Floor", [comp("host.MeshDisplay", mesh="Plane", materials=[{"name": "Floor",
@@ -229,9 +229,13 @@ def garage_world():
         obj("BackWall", [comp("host.MeshDisplay", mesh="Cube", materials=[{"name": "Wall",
                                                                             "color": [0.08, 0.09, 0.14, 1]}])],
             position=[0, 4, 9], scale=[40, 8, 0.5]),
-    ] + [obj(f"LightStrip{i}", [comp("host.MeshDisplay", mesh="Cube", materials=[
-        {"name": "Strip", "color": [0.55, 0.85, 1.0, 1], "shading": "Unlit"}])],
-        position=[-9 + 6 * i, 5.2, 8.7], scale=[3.6, 0.08, 0.1]) for i in range(4)] + [
+        obj("NeonLine", [comp("host.MeshDisplay", mesh="Cube", materials=[
+            {"name": "Neon", "color": [0.45, 0.80, 1.0, 1], "shading": "Unlit"}])],
+            position=[0, 0.35, 8.7], scale=[40, 0.06, 0.1]),
+    ] + [
+        obj(f"Pillar{i}", [comp("host.MeshDisplay", mesh="Cube", materials=[
+            {"name": "Pillar", "color": [0.13, 0.14, 0.20, 1]}])], position=[-12 + 8 * i, 4, 8.4], scale=[0.6, 8, 0.6])
+        for i in range(4)] + [
         obj("Cars", [comp("game.Turntable", degreesPerSecond=16)], car_models(), position=[0, 0.04, 0],
             euler=[0, 215, 0]),
     ]
@@ -273,7 +277,7 @@ def main_menu_panel():
 def car_locks():
     locks = []
     for k in range(2, 9):
-        locks.append(obj(f"CarLock{k}", [place(0.5, 0, 0, 150, 520, 120, 0.5, 0), panel(SHADE), sprite("Rounded")], [
+        locks.append(obj(f"CarLock{k}", [place(0.5, 0, 0, 36, 470, 110, 0.5, 0), panel(SHADE), sprite("Rounded")], [
             obj(f"CarLock{k}Icon", [place(0, 0.5, 22, 0, 64, 64), image(WHITE, False), sprite("Lock")]),
             label(f"CarLock{k}Text", "LOCKED", 26, place(0, 1, 104, -14, 200, 40, 0, 1), "MiddleLeft", MUTED),
             label(f"CarLock{k}Price", fmt(CAR_PRICES[k]), 34, place(0, 0, 104, 16, 200, 44, 0, 0), "MiddleLeft", GOLD),
@@ -285,13 +289,14 @@ def car_locks():
 def color_panel():
     swatches = []
     for i, (name, rgb) in enumerate(zip(PALETTE, PALETTE_RGB)):
-        x = -((len(PALETTE) - 1) * 88) / 2 + i * 88
-        swatches.append(obj(name, [place(0.5, 0.5, x, 0, 72, 72), image([c / 255 for c in rgb] + [1]), sprite("Swatch"),
+        x = -((len(PALETTE) - 1) * 76) / 2 + i * 76
+        swatches.append(obj(name, [place(0.5, 0.5, x, 0, 64, 64), image([c / 255 for c in rgb] + [1]), sprite("Swatch"),
                                    comp("host.Button", onClick=click(name), normalColor=[0.92, 0.92, 0.92, 1],
                                         highlightedColor=[1, 1, 1, 1], pressedColor=[0.7, 0.7, 0.7, 1])]))
-    return obj("ColorPanel", [place(0.5, 0, 0, 40, 940, 130, 0.5, 0), panel(SHADE), sprite("Rounded")],
-               [label("PaintTitle", "PAINT", 22, place(0.5, 1, 0, -4, 300, 30, 0.5, 1), color=MUTED)] + [
-                   obj("Swatches", [place(0.5, 0.5, 0, -12, 940, 90)], swatches)], active=False)
+    # Right of the paint button, which stays up while a bought car is on show.
+    return obj("ColorPanel", [place(0.5, 0, 80, 30, 800, 120, 0.5, 0), panel(SHADE), sprite("Rounded")],
+               [label("PaintTitle", "CHOOSE A COLOUR", 20, place(0.5, 1, 0, -4, 400, 30, 0.5, 1), color=MUTED)] + [
+                   obj("Swatches", [place(0.5, 0.5, 0, -12, 800, 80)], swatches)], active=False)
 
 
 def car_selection_panel():
@@ -326,10 +331,14 @@ def track_cards():
             label(f"Level{k}Name", TRACK_NAMES[k - 1].upper(), 22, place(0.5, 0, 0, 12, 260, 44, 0.5, 0)),
         ]))
         if k >= 2:
-            locks.append(obj(f"TrackLock{k}", [place(0.5, 0.5, x, y, 270, 220), panel(SHADE), sprite("Rounded")], [
-                obj(f"TrackLock{k}Icon", [place(0.5, 1, 0, -26, 56, 56, 0.5, 1), image(WHITE, False), sprite("Lock")]),
-                label(f"TrackLock{k}Price", fmt(TRACK_PRICES[k]), 28, place(0.5, 0.5, 0, -4, 240, 40), color=GOLD),
-                button(f"UnlockTrack{k}", "BUY", place(0.5, 0, 0, 16, 150, 58, 0.5, 0), color=ACCENT, size=26),
+            # The overlay catches the pointer over the whole card (so a locked
+            # track cannot start) but shades only its map, leaving the name readable.
+            locks.append(obj(f"TrackLock{k}", [place(0.5, 0.5, x, y, 270, 220), panel([0, 0, 0, 0])], [
+                obj(f"TrackLock{k}Shade", [place(0.5, 1, 0, -10, 250, 150, 0.5, 1), image(SHADE, False),
+                                           sprite("Rounded", radius=14)]),
+                obj(f"TrackLock{k}Icon", [place(0.5, 1, -62, -30, 44, 44, 0.5, 1), image(WHITE, False), sprite("Lock")]),
+                label(f"TrackLock{k}Price", fmt(TRACK_PRICES[k]), 28, place(0.5, 1, 22, -30, 150, 44, 0.5, 1), color=GOLD),
+                button(f"UnlockTrack{k}", "BUY", place(0.5, 1, 0, -92, 150, 56, 0.5, 1), color=ACCENT, size=26),
             ]))
     return cards, obj("TrackLocks", [stretch()], locks)
 
@@ -367,7 +376,8 @@ def exit_panel():
     return obj("ExitPanel", [stretch(), panel(SHADE)], [
         obj("ExitDialog", [place(0.5, 0.5, 0, 0, 620, 330), image(NAVY), sprite("Rounded")], [
             label("ExitTitle", "LEAVING ALREADY?", 38, place(0.5, 1, 0, -30, 560, 56, 0.5, 1)),
-            label("ExitQuestion", "Your garage will be waiting.", 26, place(0.5, 0.5, 0, 10, 560, 50), color=MUTED),
+            label("ExitQuestion", "Your garage will be waiting.", 26, place(0.5, 0.5, 0, 10, 560, 50), color=MUTED,
+                  bold=False),
             button("No", "STAY", place(0.5, 0, -140, 34, 240, 80, 0.5, 0), color=ACCENT, size=32),
             button("Yes", "QUIT", place(0.5, 0, 140, 34, 240, 80, 0.5, 0), color=DANGER, size=32),
         ]),
@@ -378,7 +388,7 @@ def loading_panel():
     return obj("LoadingPanel", [stretch(), panel([0.03, 0.04, 0.08, 0.96])], [
         label("LoadingTitle", "GET READY", 64, place(0.5, 0.5, 0, 40, 900, 90)),
         label("LoadingHint", "Hold the drift to multiply your score", 26, place(0.5, 0.5, 0, -30, 900, 40),
-              color=MUTED),
+              color=MUTED, bold=False),
         obj("LoadingSpinner", [place(0.5, 0.5, 0, -110, 64, 64), image(ACCENT, False), sprite("Ring")]),
     ], active=False)
 

@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/collision/SVPlaneCollider.h"
+#include "engine/collision/SVTrimeshCollider.h"
 #include "engine/core/PassTimings.h"
 #include "engine/core/SVEngine.h"
+#include "engine/debug/SVGUI.h"
+#include "engine/debug/SVProfiler.h"
 #include "host/app/Application.h"
 #include "host/input/Input.h"
 #include "host/media/MeshDisplay.h"
@@ -88,6 +92,23 @@ bool HasDisplay(const host::SceneObject& o) {
   for (host::MeshDisplay* d : o.GetComponentsInChildren<host::MeshDisplay>())
     if (d->enabled() && d->sharedMesh()) return true;
   return false;
+}
+
+// The collision triangles of a mesh asset as a display mesh, made once per asset.
+std::shared_ptr<const host::Mesh> MeshOf(const std::shared_ptr<SV::SVTrimeshData>& data) {
+  static std::map<const SV::SVTrimeshData*, std::pair<std::weak_ptr<SV::SVTrimeshData>, std::shared_ptr<host::Mesh>>>
+      made;
+  auto& entry = made[data.get()];
+  if (entry.first.lock() == data && entry.second) return entry.second;
+  auto mesh = std::make_shared<host::Mesh>();
+  std::vector<int> triangles;
+  triangles.reserve(data->triangles.size() * 3);
+  for (const auto& t : data->triangles) triangles.insert(triangles.end(), {int(t.i0), int(t.i1), int(t.i2)});
+  mesh->SetVertices(data->vertices);
+  mesh->SetTriangles(std::move(triangles));
+  mesh->RecalculateNormals();
+  entry = {data, mesh};
+  return mesh;
 }
 
 bool HasBody(const host::SceneObject& o) {
@@ -301,6 +322,11 @@ void Viewer::DrawShapes() {
           groundFound = true;
         }
       }
+      // A mesh collider shows its triangles; its host box only serves the broad phase.
+      if (auto* m = o.GetComponent<SV::SVTrimeshCollider>(); m && m->enabled() && m->data) {
+        r.DrawMesh(MeshOf(m->data), t.localToWorldMatrix() * Mat4::Scale(m->worldScale), kGround);
+        return;
+      }
       bool anyVolume = false;
       for (host::Volume* v : o.GetComponents<host::Volume>()) {
         if (!v->enabled()) continue;
@@ -351,7 +377,11 @@ void Viewer::OnAfterFrame() {
 void Viewer::DrawUi(host::Application& app) {
   const float pad = 10.0f;
   ImGuiIO& io = ImGui::GetIO();
-  ImGui::SetNextWindowPos(ImVec2(pad, pad), ImGuiCond_Always);
+  // The scene's own on-screen text starts at the left: keep the panel clear of it.
+  if (SV::SVGUI::Instance() && !showInspector)
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x - pad, pad), ImGuiCond_Always, ImVec2(1.0f, 0.0f));
+  else
+    ImGui::SetNextWindowPos(ImVec2(pad, pad), ImGuiCond_Always);
   ImGui::SetNextWindowBgAlpha(0.72f);
   ImGuiWindowFlags overlay = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                              ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
@@ -371,6 +401,14 @@ void Viewer::DrawUi(host::Application& app) {
       ImGui::Text("contacts %d", world->ContactCount());
     } else {
       ImGui::TextDisabled("no physics world in this scene");
+    }
+    if (const SV::SVProfiler* profiler = SV::SVProfiler::Instance(); profiler && !profiler->blocks.empty()) {
+      ImGui::Separator();
+      std::string line;
+      for (const auto& [name, block] : profiler->blocks) {
+        block->BuildString(line);
+        ImGui::TextUnformatted(line.c_str());
+      }
     }
     ImGui::Text("time %.2f s%s", double(host::Time::time()), paused ? "   PAUSED" : "");
     if (ImGui::Button(paused ? "Run" : "Pause")) paused = !paused;

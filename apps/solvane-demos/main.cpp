@@ -2,7 +2,8 @@
 // inspect the physics.
 //
 //   solvane-demos [SCENE.json] [--paused] [--draw-physics] [--inspector]
-//                 [--select NAME] [--scene-camera] [window options]
+//                 [--select NAME] [--scene-camera] [--log | --log-folder DIR]
+//                 [window options]
 //
 // Window options: --frames N, --screenshot PATH, --width W, --height H,
 // --hidden, --fullscreen, --no-vsync, --no-audio. With --frames the program
@@ -14,6 +15,7 @@
 
 #include "Viewer.h"
 #include "engine/EngineTypes.h"
+#include "engine/debug/FileLogger.h"
 #include "host/app/Application.h"
 #include "host/app/Clock.h"
 #include "host/app/HostTypes.h"
@@ -27,13 +29,14 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: solvane-demos [SCENE.json] [--paused] [--draw-physics] [--inspector]\n"
-    "                     [--select NAME] [--scene-camera]\n"
+    "                     [--select NAME] [--scene-camera] [--log | --log-folder DIR]\n"
     "                     [--frames N] [--screenshot PATH] [--width W] [--height H]\n"
     "                     [--hidden] [--fullscreen] [--no-vsync] [--no-audio]\n"
     "\n"
     "Opens a scene file (default: assets/scenes/boxstack.scene.json) with a free\n"
     "camera. Space pauses, N steps once, P toggles physics drawing, Tab the\n"
-    "inspector, F12 writes a screenshot.\n";
+    "inspector, F12 writes a screenshot. --log writes the host log to a file in\n"
+    "the program's state folder ($XDG_STATE_HOME/solvane), --log-folder to DIR.\n";
 
 std::string DefaultScene() {
   namespace fs = std::filesystem;
@@ -57,6 +60,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   viewer::ViewerOptions options;
+  bool logToFile = false;
+  std::string logFolder;
   for (std::size_t i = 0; i < rest.size(); ++i) {
     const std::string& a = rest[i];
     if (a == "--help" || a == "-h") {
@@ -70,6 +75,11 @@ int main(int argc, char** argv) {
       options.inspector = true;
     } else if (a == "--scene-camera") {
       options.sceneCamera = true;
+    } else if (a == "--log") {
+      logToFile = true;
+    } else if (a == "--log-folder" && i + 1 < rest.size()) {
+      logToFile = true;
+      logFolder = rest[++i];
     } else if (a == "--select" && i + 1 < rest.size()) {
       options.select = rest[++i];
     } else if (!a.empty() && a[0] == '-') {
@@ -114,6 +124,11 @@ int main(int argc, char** argv) {
   v->camera = camera;
   v->freeCamera = freeCamera;
   window->onImGui = [v](host::Application& a) { v->DrawUi(a); };
+  if (logToFile) {
+    auto* logger = root->AddComponent<SV::FileLogger>();
+    logger->folder = logFolder;
+    std::fprintf(stderr, "solvane-demos: logging to %s\n", logger->logName().string().c_str());
+  }
 
   if (!v->LoadScene()) {
     std::fprintf(stderr, "solvane-demos: the scene was refused (see the log above)\n");

@@ -29,6 +29,7 @@
 #include "host/services/Log.h"
 #include "host/services/StoredSettings.h"
 #ifdef SOLVANE_GAME_WINDOW
+#include "host/window/Renderer.h"
 #include "host/window/WindowArgs.h"
 #include "host/window/WindowBackend.h"
 #endif
@@ -136,6 +137,8 @@ int RunWindow(const GameArgs& args, host::WindowArgs& window, const std::vector<
     std::fprintf(stderr, "solvane-game: cannot open a window: %s\n", error.c_str());
     return 1;
   }
+  // The menu has its own floor; no editor grid under it.
+  backend->renderer().settings.grid = false;
   host::ManualClock clock;
   host::ApplicationOptions options;
   options.backend = backend.get();

@@ -15,8 +15,8 @@
 namespace SV {
 
 HOST_DEFINE_RECORD(Velocity) {
-  r.Field("linear", &Velocity::linear);
-  r.Field("angular", &Velocity::angular);
+  r.Field("linear", &Velocity::linear, host::MagnitudeUpTo(SVRigidbody::MAX_SPEED));
+  r.Field("angular", &Velocity::angular, host::MagnitudeUpTo(SVRigidbody::MAX_SPEED));
 }
 
 HOST_DEFINE_RECORD(Velocities) {
@@ -27,7 +27,7 @@ HOST_DEFINE_RECORD(Velocities) {
 
 HOST_DEFINE_RECORD(AutoDisable) {
   r.Field("enabled", &AutoDisable::enabled);
-  r.Field("idle_time", &AutoDisable::idle_time);
+  r.Field("idle_time", &AutoDisable::idle_time, host::InRange(0, 1e9));
   r.Field("idle_steps", &AutoDisable::idle_steps);
   r.Field("linear_average_threshold", &AutoDisable::linear_average_threshold);
   r.Field("angular_average_threshold", &AutoDisable::angular_average_threshold);
@@ -39,7 +39,8 @@ HOST_DEFINE_COMPONENT(SVRigidbody, "SV.SVRigidbody") {
   t.Field("noGravity", &SVRigidbody::noGravity);
   t.Field("velocities", &SVRigidbody::velocities);
   t.Field("autoDisable", &SVRigidbody::autoDisable);
-  t.Field("linearDamping", &SVRigidbody::linearDamping);
+  // The fraction of velocity removed per pass: above 1 it reverses the motion.
+  t.Field("linearDamping", &SVRigidbody::linearDamping, host::InRange(0, 1));
   t.Field("massFromAttachedMassBehaviours", &SVRigidbody::massFromAttachedMassBehaviours);
 }
 

@@ -55,6 +55,8 @@ class SVRigidbody : public host::Component {
   bool noGravity = false;
   Velocities velocities;
   AutoDisable autoDisable;
+  // Largest speed a scene may give a body (world units or radians per second).
+  static constexpr float MAX_SPEED = 1e5f;
   float linearDamping = 0.0f;        // fraction of linear velocity removed every pass
   bool massFromAttachedMassBehaviours = true;
 

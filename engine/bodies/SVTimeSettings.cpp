@@ -13,10 +13,13 @@
 namespace SV {
 
 HOST_DEFINE_COMPONENT(SVTimeSettings, "SV.SVTimeSettings") {
-  t.Field("fixedDeltaTime", &SVTimeSettings::fixedDeltaTime);
-  t.Field("maximumAllowedTimeStep", &SVTimeSettings::maximumAllowedTimeStep);
-  t.Field("timeScale", &SVTimeSettings::timeScale);
-  t.Field("timeScaleScaler", &SVTimeSettings::timeScaleScaler);
+  // The host's own bounds: a step beyond them would hang the frame loop.
+  t.Field("fixedDeltaTime", &SVTimeSettings::fixedDeltaTime,
+          host::InRange(host::Time::kMinFixedDeltaTime, host::Time::kMaxFixedDeltaTime));
+  t.Field("maximumAllowedTimeStep", &SVTimeSettings::maximumAllowedTimeStep,
+          host::InRange(host::Time::kMinFixedDeltaTime, host::Time::kMaxMaximumDeltaTime));
+  t.Field("timeScale", &SVTimeSettings::timeScale, host::InRange(0, host::Time::kMaxTimeScale));
+  t.Field("timeScaleScaler", &SVTimeSettings::timeScaleScaler, host::InRange(0, host::Time::kMaxTimeScale));
 }
 
 // Scene values are checked once, so a bad one warns once instead of every frame.

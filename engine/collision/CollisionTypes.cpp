@@ -9,6 +9,7 @@
 #include "engine/collision/SVRayCollider.h"
 #include "engine/collision/SVSphereCollider.h"
 #include "engine/collision/SVSurfaceParameters.h"
+#include "engine/collision/SVTrimeshCollider.h"
 #include "engine/collision/SVWheelCollider.h"
 #include "host/media/MeshJson.h"
 #include "host/media/Primitives.h"
@@ -25,6 +26,7 @@ void RegisterCollisionTypes() {
   r.Add<SVCapsuleCollider>();
   r.Add<CapsuleHelper>();
   r.Add<SVRayCollider>();
+  r.Add<SVTrimeshCollider>();
   r.Add<SVWheelCollider>();
   r.Add<SVContact>();
   r.Add<SVSurfaceParameters>();

@@ -4,6 +4,7 @@
 #include "engine/collision/SVPlaneCollider.h"
 #include "engine/collision/SVRayCollider.h"
 #include "engine/collision/SVSphereCollider.h"
+#include "engine/collision/SVTrimeshCollider.h"
 #include "engine/collision/SVWheelCollider.h"
 
 namespace SV {
@@ -34,6 +35,10 @@ void RegisterColliderPairs(PairRegistry& r) {
   r.Add<SVWheelCollider, SVWheelCollider>(&SVWheelCollider::FakeCollideWheelWheel);
   r.Add<SVWheelCollider, SVBoxCollider>(&SVWheelCollider::FakeCollideWheelBox);
   r.Add<SVWheelCollider, SVRayCollider>(&SVWheelCollider::FakeCollideWheelRay);
+
+  r.Add<SVTrimeshCollider, SVBoxCollider>(&SVTrimeshCollider::dCollideBTL);
+  r.Add<SVTrimeshCollider, SVSphereCollider>(
+      static_cast<int (*)(SVTrimeshCollider&, SVSphereCollider&, ContactGeomList&)>(&SVTrimeshCollider::dCollideSTL));
 }
 
 PairRegistry& PairRegistry::Instance() {

@@ -1,6 +1,7 @@
 #include "engine/collision/SVCapsuleCollider.h"
 
 #include "engine/bodies/SVMassBehaviour.h"
+#include "engine/debug/DisplayTint.h"
 #include "engine/core/SVEngine.h"
 #include "host/media/MeshDisplay.h"
 #include "host/physics/HostBody.h"
@@ -27,11 +28,6 @@ HOST_DEFINE_COMPONENT(CapsuleHelper, "SV.CapsuleHelper") {
 }
 
 namespace {
-host::Color SharedColor(const host::MeshDisplay& display) {
-  auto material = display.sharedMaterial();
-  return material ? material->color : host::Color{0, 0, 0, 1};
-}
-
 // The display mesh is built for a capsule of diameter 1 with two blend shapes
 // that each add one unit of length: scale 2r, and each shape adds L / 2.
 void SizeDisplay(host::MeshDisplay& display, float r, float straightLength) {
@@ -47,7 +43,7 @@ void SVCapsuleCollider::OnCreate() {
   host::MeshDisplay* display = sceneObject().GetComponentInChildren<host::MeshDisplay>(true);
   skinnedMeshRenderer.reset(display);
   if (display) {
-    originalColor = SharedColor(*display);
+    originalColor = DisplayTint::SharedColor(*display);
     originalEnabled = display->enabled();
     display->SetEnabled(false);  // shown again once sized
   }
@@ -56,14 +52,7 @@ void SVCapsuleCollider::OnCreate() {
 void SVCapsuleCollider::OnFrame() {
   host::MeshDisplay* display = skinnedMeshRenderer.get();
   if (!display || !showAutoDisabled) return;
-  SVEngine* world = SVEngine::Instance();
-  int layerStatic = world ? world->LAYER_STATIC : 8;
-  int layerDynamic = world ? world->LAYER_DYNAMIC : 9;
-  int layer = sceneObject().layer;
-  if (layer == layerDynamic)
-    display->material()->color = originalColor;
-  else if (layer == layerStatic)
-    display->material()->color = disabledColor;
+  DisplayTint::ByLayer(*display, sceneObject().layer, originalColor, disabledColor);
 }
 
 void SVCapsuleCollider::InitAfterResetScales() {
@@ -97,7 +86,7 @@ void SVCapsuleCollider::updateSize(host::MeshDisplay* _skinnedMeshRenderer) {
 void CapsuleHelper::OnCreate() {
   host::MeshDisplay* d = sceneObject().GetComponentInChildren<host::MeshDisplay>(true);
   display.reset(d);
-  if (d) originalColor = SharedColor(*d);
+  if (d) originalColor = DisplayTint::SharedColor(*d);
 }
 
 void CapsuleHelper::UpdateSize() {
@@ -109,12 +98,8 @@ void CapsuleHelper::UpdateSize() {
 }
 
 void CapsuleHelper::OnFrame() {
-  host::MeshDisplay* d = display.get();
-  if (!d) return;
-  auto* capsule = sceneObject().GetComponent<host::CapsuleVolume>();
-  host::HostBody* body = capsule ? capsule->attachedBody() : nullptr;
-  if (!body) return;
-  d->material()->color = body->IsSleeping() ? sleepingColor : originalColor;
+  if (host::MeshDisplay* d = display.get())
+    DisplayTint::ByHostSleep(*d, sceneObject().GetComponent<host::CapsuleVolume>(), originalColor, sleepingColor);
 }
 
 }  // namespace SV

@@ -7,23 +7,29 @@
 
 namespace SV {
 
+// Coefficients keep their formulas; values beyond their meaning (a bounce
+// above 1 adds energy, 1e30 overflows the rows) are refused on load.
+namespace {
+constexpr double kMaxCoefficient = 1e6;
+}
+
 HOST_DEFINE_COMPONENT(SVSurfaceParameters, "SV.SVSurfaceParameters") {
   t.Field("mode", &SVSurfaceParameters::mode);
-  t.Field("mu", &SVSurfaceParameters::mu);
-  t.Field("mu2", &SVSurfaceParameters::mu2);
-  t.Field("rho", &SVSurfaceParameters::rho);
-  t.Field("rho2", &SVSurfaceParameters::rho2);
-  t.Field("rhoN", &SVSurfaceParameters::rhoN);
-  t.Field("bounce", &SVSurfaceParameters::bounce);
-  t.Field("bounce_vel", &SVSurfaceParameters::bounce_vel);
-  t.Field("soft_erp", &SVSurfaceParameters::soft_erp);
-  t.Field("soft_cfm", &SVSurfaceParameters::soft_cfm);
-  t.Field("motion1", &SVSurfaceParameters::motion1);
-  t.Field("motion2", &SVSurfaceParameters::motion2);
-  t.Field("motionN", &SVSurfaceParameters::motionN);
-  t.Field("slip1", &SVSurfaceParameters::slip1);
-  t.Field("slip2", &SVSurfaceParameters::slip2);
-  t.Field("min_depth", &SVSurfaceParameters::min_depth);
+  t.Field("mu", &SVSurfaceParameters::mu, host::MagnitudeUpTo(kMaxCoefficient));
+  t.Field("mu2", &SVSurfaceParameters::mu2, host::MagnitudeUpTo(kMaxCoefficient));
+  t.Field("rho", &SVSurfaceParameters::rho, host::MagnitudeUpTo(kMaxCoefficient));
+  t.Field("rho2", &SVSurfaceParameters::rho2, host::MagnitudeUpTo(kMaxCoefficient));
+  t.Field("rhoN", &SVSurfaceParameters::rhoN, host::MagnitudeUpTo(kMaxCoefficient));
+  t.Field("bounce", &SVSurfaceParameters::bounce, host::InRange(0, 1));
+  t.Field("bounce_vel", &SVSurfaceParameters::bounce_vel, host::MagnitudeUpTo(kMaxCoefficient));
+  t.Field("soft_erp", &SVSurfaceParameters::soft_erp, host::InRange(0, 1));
+  t.Field("soft_cfm", &SVSurfaceParameters::soft_cfm, host::InRange(0, kMaxCoefficient));
+  t.Field("motion1", &SVSurfaceParameters::motion1, host::MagnitudeUpTo(kMaxCoefficient));
+  t.Field("motion2", &SVSurfaceParameters::motion2, host::MagnitudeUpTo(kMaxCoefficient));
+  t.Field("motionN", &SVSurfaceParameters::motionN, host::MagnitudeUpTo(kMaxCoefficient));
+  t.Field("slip1", &SVSurfaceParameters::slip1, host::InRange(0, kMaxCoefficient));
+  t.Field("slip2", &SVSurfaceParameters::slip2, host::InRange(0, kMaxCoefficient));
+  t.Field("min_depth", &SVSurfaceParameters::min_depth, host::InRange(0, kMaxCoefficient));
 }
 
 SVSurfaceParameters& SVSurfaceParameters::Fallback() {

@@ -25,13 +25,13 @@
 namespace SV {
 
 HOST_DEFINE_COMPONENT(SVEngine, "SV.SVEngine") {
-  t.Field("LAYER_STATIC", &SVEngine::LAYER_STATIC);
-  t.Field("LAYER_DYNAMIC", &SVEngine::LAYER_DYNAMIC);
-  t.Field("numIterations", &SVEngine::numIterations);
+  t.Field("LAYER_STATIC", &SVEngine::LAYER_STATIC, host::InRange(0, 31));
+  t.Field("LAYER_DYNAMIC", &SVEngine::LAYER_DYNAMIC, host::InRange(0, 31));
+  t.Field("numIterations", &SVEngine::numIterations, host::InRange(1, SVEngine::MAX_ITERATIONS));
   t.Field("collisionBetweenConnectedBodies", &SVEngine::collisionBetweenConnectedBodies);
   t.Field("handleAutoDisablingOfBodies", &SVEngine::handleAutoDisablingOfBodies);
   t.Field("drawPhysics", &SVEngine::drawPhysics);
-  t.Field("Gravity", &SVEngine::Gravity);
+  t.Field("Gravity", &SVEngine::Gravity, host::MagnitudeUpTo(SVEngine::MAX_GRAVITY));
   // The world's on-create runs before the other engine components of its scene.
   t.Order(-1000);
 }
@@ -40,6 +40,12 @@ SVEngine::SVEngine() = default;
 SVEngine::~SVEngine() = default;
 
 void SVEngine::SetNumIterations(int n) {
+  // Zero or fewer iterations let bodies fall through the ground; billions stall the first contact.
+  if (n < 1 || n > MAX_ITERATIONS) {
+    host::Log::Warning("SVEngine: NumIterations " + std::to_string(n) + " is outside [1, " +
+                       std::to_string(MAX_ITERATIONS) + "]; kept " + std::to_string(numIterations));
+    return;
+  }
   numIterations = n;
   qs.num_iterations = n;
 }
@@ -70,6 +76,11 @@ void SVEngine::OnCreate() {
   Singleton<SVEngine>::OnCreate();
   initWorkStructs();
   defaultSurfaceParameters.reset(sceneObject().GetComponent<SVSurfaceParameters>());
+  if (numIterations < 1 || numIterations > MAX_ITERATIONS) {
+    host::Log::Warning("SVEngine: numIterations " + std::to_string(numIterations) + " is outside [1, " +
+                       std::to_string(MAX_ITERATIONS) + "]; using 64");
+    numIterations = 64;
+  }
   qs.num_iterations = numIterations;
   qs.w = 1.3f;
   host::Random::InitState(0);  // the solver's row shuffle draws from it

@@ -44,6 +44,9 @@ class SVEngine : public Singleton<SVEngine> {
  public:
   static constexpr int INITIALCOLLISIONTABLESIZE = 100;
   static constexpr float POOL_TRIM_INTERVAL = 3.0f;  // seconds of host real time
+  // Bounds of the settings, refused beyond on load and in SetNumIterations.
+  static constexpr int MAX_ITERATIONS = 1000;
+  static constexpr float MAX_GRAVITY = 1e4f;
 
   // Settings
   int LAYER_STATIC = 8;    // colliders without a body, disabled bodies

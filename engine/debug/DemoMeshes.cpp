@@ -127,6 +127,10 @@ std::shared_ptr<host::Mesh> Named(std::shared_ptr<host::Mesh> mesh, const char* 
 
 std::string AssetPath(const char* name) { return std::string(DemoMeshes::MESH_FOLDER) + name + ".asset"; }
 
+void Store(ISVUtilsEditor& utilsEditor, std::shared_ptr<host::Mesh> mesh, const char* name) {
+  utilsEditor.CreateAsset(mesh, AssetPath(name));
+}
+
 }  // namespace
 
 const std::vector<float>& DemoMeshes::basket_normals() { return Basket().normals; }
@@ -240,26 +244,23 @@ std::shared_ptr<host::Mesh> DemoMeshes::Pyramids() {
   return mesh;
 }
 
-void DemoMeshes::CreateBasketGeom(ISVUtilsEditor& utilsEditor) {
-  utilsEditor.CreateAsset(BasketGeom(), AssetPath("BasketGeom"));
-}
+void DemoMeshes::CreateBasketGeom(ISVUtilsEditor& utilsEditor) { Store(utilsEditor, BasketGeom(), "BasketGeom"); }
 
 void DemoMeshes::CreateBunny(ISVUtilsEditor& utilsEditor) {
-  utilsEditor.CreateAsset(Named(CreateSmoothMesh(bunny_vertices(), bunny_indices()), "BunnySmooth"),
-                          AssetPath("BunnySmooth"));
-  utilsEditor.CreateAsset(Named(CreateHardMesh(bunny_vertices(), bunny_indices()), "Bunny"), AssetPath("Bunny"));
+  Store(utilsEditor, Named(CreateSmoothMesh(bunny_vertices(), bunny_indices()), "BunnySmooth"), "BunnySmooth");
+  Store(utilsEditor, Named(CreateHardMesh(bunny_vertices(), bunny_indices()), "Bunny"), "Bunny");
 }
 
 void DemoMeshes::CreateTerrainMesh(ISVUtilsEditor& utilsEditor) {
-  utilsEditor.CreateAsset(TerrainMesh(), AssetPath("ground"));
+  Store(utilsEditor, TerrainMesh(), "ground");
 }
 
 void DemoMeshes::CreateOneTriangle(ISVUtilsEditor& utilsEditor) {
-  utilsEditor.CreateAsset(OneTriangle(), AssetPath("OneTriangle"));
+  Store(utilsEditor, OneTriangle(), "OneTriangle");
 }
 
 void DemoMeshes::CreatePyramids(ISVUtilsEditor& utilsEditor) {
-  utilsEditor.CreateAsset(Pyramids(), AssetPath("pyramids"));
+  Store(utilsEditor, Pyramids(), "pyramids");
 }
 
 void DemoMeshes::CreateAll(ISVUtilsEditor& utilsEditor) {

@@ -1,6 +1,8 @@
 #include "engine/debug/DisplayTint.h"
 
 #include "engine/core/SVEngine.h"
+#include "host/physics/HostBody.h"
+#include "host/physics/Volume.h"
 
 namespace SV {
 
@@ -13,6 +15,13 @@ void DisplayTint::ByLayer(host::MeshDisplay& display, int layer, const host::Col
     display.material()->color = originalColor;
   else if (layer == layerStatic)
     display.material()->color = disabledColor;
+}
+
+void DisplayTint::ByHostSleep(host::MeshDisplay& display, const host::Volume* volume, const host::Color& originalColor,
+                              const host::Color& sleepingColor) {
+  const host::HostBody* body = volume ? volume->attachedBody() : nullptr;
+  if (!body) return;
+  display.material()->color = body->IsSleeping() ? sleepingColor : originalColor;
 }
 
 }  // namespace SV

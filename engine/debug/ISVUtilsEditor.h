@@ -9,6 +9,10 @@
 //
 //   utilsEditor.CreateAsset(mesh, "assets/Solvane/demomeshes/meshes/ground.asset");
 //   auto data = utilsEditor.LoadAssetAtPath<SVTrimeshData>(path);
+//
+// An implementation that wants the typed helpers on its own type adds
+// `using ISVUtilsEditor::LoadAssetAtPath;` (and the same for the others),
+// since its overrides hide them.
 #include <memory>
 #include <string>
 #include <typeindex>

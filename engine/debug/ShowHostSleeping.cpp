@@ -2,7 +2,6 @@
 
 #include "engine/debug/DisplayTint.h"
 #include "host/media/MeshDisplay.h"
-#include "host/physics/HostBody.h"
 #include "host/physics/Volume.h"
 #include "host/scene/ComponentType.h"
 #include "host/scene/SceneObject.h"
@@ -21,11 +20,8 @@ void ShowHostSleeping::OnCreate() {
 }
 
 void ShowHostSleeping::OnFrame() {
-  host::MeshDisplay* display = display_.get();
-  const host::Volume* volume = display ? sceneObject().GetComponent<host::Volume>() : nullptr;
-  const host::HostBody* body = volume ? volume->attachedBody() : nullptr;
-  if (!body) return;
-  display->material()->color = body->IsSleeping() ? sleepingColor : originalColor;
+  if (host::MeshDisplay* display = display_.get())
+    DisplayTint::ByHostSleep(*display, sceneObject().GetComponent<host::Volume>(), originalColor, sleepingColor);
 }
 
 }  // namespace SV

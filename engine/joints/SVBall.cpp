@@ -1,6 +1,7 @@
 #include "engine/joints/SVBall.h"
 
 #include "engine/bodies/SVRigidbody.h"
+#include "engine/joints/PointRows.h"
 #include "host/scene/ComponentType.h"
 #include "host/scene/SceneObject.h"
 
@@ -19,6 +20,6 @@ void SVBall::InitAfterResetScales() {
 
 void SVBall::getInfo1(Info1& info) { info.m = 3; }
 
-void SVBall::getInfo2(ConstraintRows J, const StepContext& step) { setBall(J, step, anchor1_, anchor0_); }
+void SVBall::getInfo2(ConstraintRows J, const StepContext& step) { setBall(*this, J, step, anchor1_, anchor0_); }
 
 }  // namespace SV

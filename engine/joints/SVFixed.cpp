@@ -1,6 +1,7 @@
 #include "engine/joints/SVFixed.h"
 
 #include "engine/bodies/SVRigidbody.h"
+#include "engine/joints/AngularAxisRows.h"
 #include "engine/math/QuaternionExtension.h"
 #include "host/scene/ComponentType.h"
 #include "host/scene/SceneObject.h"
@@ -37,7 +38,7 @@ void SVFixed::getInfo1(Info1& info) { info.m = 6; }
 //   velocities equal, so this constrains the same motion as -[ofs]x on J2a).
 //   c = erp * fps * C_i
 void SVFixed::getInfo2(ConstraintRows J, const StepContext& step) {
-  setFixedOrientation(J, step, qrel, 3);
+  setFixedOrientation(*this, J, step, qrel, 3);
 
   J[0].J1l = Vec3{1, 0, 0};
   J[1].J1l = Vec3{0, 1, 0};

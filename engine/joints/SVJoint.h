@@ -15,6 +15,7 @@
 #include "engine/core/StepContext.h"
 #include "host/math/Mat4.h"
 #include "host/scene/Component.h"
+#include "host/scene/FieldInfo.h"
 #include "host/scene/Ref.h"
 
 namespace SV {
@@ -88,10 +89,12 @@ struct Constraint {
 using ConstraintRows = std::span<Constraint>;
 
 // Force and torque a joint applied to each of its bodies in the last solve.
+// A joint carries one when a scene gives it "feedback": {} or code sets it.
 struct JointFeedback {
   Vec3 f1, t1;  // first body
   Vec3 f2, t2;  // second body
 };
+HOST_RECORD(JointFeedback);
 
 class SVJoint : public host::Component {
   HOST_COMPONENT(SVJoint)
@@ -141,9 +144,8 @@ class SVJoint : public host::Component {
   void OnDisable() override;
   void OnDestroy() override;
 
-  // Shared row builders.
-  void setBall(ConstraintRows J, const StepContext& step, const Vec3& _anchor1, const Vec3& _anchor0) const;
-  void setFixedOrientation(ConstraintRows J, const StepContext& step, const Quat& qrel, int start_index) const;
+  // The shared row builders live in PointRows, AngularAxisRows,
+  // LinearAxisRows and SVJointLimitMotor.
   // Angle in radians, in (-pi, pi], of the second body relative to the first
   // about axis, measured from q_initial.
   float getHingeAngle(const SVRigidbody* body1_, const SVRigidbody* body0_, const Vec3& axis,

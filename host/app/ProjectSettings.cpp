@@ -3,10 +3,14 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
 #include "host/app/Application.h"
+#include "host/services/StrictJson.h"
+#include "host/services/TextEscape.h"
+#include "host/services/TextFile.h"
 #include "host/time/Time.h"
 
 namespace host {
@@ -16,6 +20,8 @@ namespace {
 using nlohmann::json;
 
 const std::string kNoName;
+constexpr int kMaxNesting = 64;
+constexpr std::size_t kMaxFileBytes = 16u << 20;
 
 bool ValidSceneName(const std::string& name) {
   if (name.empty()) return false;
@@ -38,13 +44,14 @@ class Reader {
  public:
   Reader(const std::string& source, std::vector<std::string>& errors) : source_(source), errors_(errors) {}
   void Error(const std::string& where, const std::string& what) {
-    errors_.push_back(source_ + ": " + where + ": " + what);
+    errors_.push_back(EscapeControls(source_ + ": " + where + ": " + what));
     ok = false;
   }
   bool ok = true;
 
   void Scenes(const json& v, ProjectSettings&, std::vector<std::string>& out) {
     if (!v.is_array()) return Error("scenes", "expected a list of scene names");
+    std::unordered_set<std::string> listed;  // a set, so a long list is not checked pair by pair
     for (std::size_t i = 0; i < v.size(); ++i) {
       std::string where = "scenes[" + std::to_string(i) + "]";
       if (!v[i].is_string()) {
@@ -56,8 +63,7 @@ class Reader {
         Error(where, "\"" + name + "\" is not a valid scene name (empty, or contains a path separator)");
         continue;
       }
-      for (const auto& earlier : out)
-        if (earlier == name) Error(where, "scene \"" + name + "\" is listed twice");
+      if (!listed.insert(name).second) Error(where, "scene \"" + name + "\" is listed twice");
       out.push_back(name);
     }
   }
@@ -156,10 +162,8 @@ ProjectSettings::ProjectSettings() {
 bool ProjectSettings::Parse(std::string_view text, const std::string& source, ProjectSettings& out,
                             std::vector<std::string>& errors) {
   json doc;
-  try {
-    doc = json::parse(text.begin(), text.end());
-  } catch (const json::parse_error& e) {
-    errors.push_back(source + ": not valid JSON: " + e.what());
+  if (std::string parseError; !ParseStrictJson(text, doc, parseError, kMaxNesting)) {
+    errors.push_back(EscapeControls(source + ": not valid JSON: " + parseError));
     return false;
   }
   Reader r(source, errors);
@@ -190,14 +194,12 @@ bool ProjectSettings::Parse(std::string_view text, const std::string& source, Pr
 }
 
 bool ProjectSettings::Load(const std::string& path, ProjectSettings& out, std::vector<std::string>& errors) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    errors.push_back(path + ": cannot open the project settings file");
+  std::string text;
+  if (TextFileResult read = ReadTextFile(path, kMaxFileBytes, text); !read) {
+    errors.push_back(EscapeControls(path + ": cannot open the project settings file: " + read.problem));
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Parse(text.str(), path, out, errors);
+  return Parse(text, path, out, errors);
 }
 
 int ProjectSettings::NameToLayer(std::string_view name) const {

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "host/services/Log.h"
+#include "host/services/StrictJson.h"
+#include "host/services/TextFile.h"
 
 namespace host {
 namespace {
@@ -215,13 +217,18 @@ bool InputSettings::FromJson(const nlohmann::json& section, InputSettings& out, 
 
 InputSettings InputSettings::FromProjectFile(const std::string& path) {
   InputSettings s = Defaults();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return s;
-  std::stringstream text;
-  text << in.rdbuf();
-  nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    Log::Error(path + ": not a JSON object; using the default input bindings");
+  std::string text;
+  TextFileResult read = ReadTextFile(path, 16u << 20, text);
+  if (read.status == TextFileStatus::Missing) return s;
+  if (!read) {
+    Log::Error(path + ": " + read.problem + "; using the default input bindings");
+    return s;
+  }
+  nlohmann::json doc;
+  std::string parseError;
+  if (!ParseStrictJson(text, doc, parseError, 64) || !doc.is_object()) {
+    Log::Error(path + ": not a JSON object" + (parseError.empty() ? "" : " (" + parseError + ")") +
+               "; using the default input bindings");
     return s;
   }
   auto section = doc.find("input");

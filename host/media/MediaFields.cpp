@@ -1,6 +1,12 @@
 #include "host/media/MediaFields.h"
 
+#include <fstream>
+#include <iterator>
+
+#include "host/media/Image.h"
 #include "host/media/MeshJson.h"
+#include "host/media/ObjFile.h"
+#include "host/scene/AssetRef.h"
 
 namespace host {
 
@@ -9,7 +15,20 @@ const ValueType& FieldTraits<std::shared_ptr<Mesh>>::Type() {
   return t;
 }
 
-bool FieldTraits<std::shared_ptr<Mesh>>::Read(const Json& j, std::shared_ptr<Mesh>& v, const FieldContext&,
+namespace {
+// Meshes in files are Wavefront OBJ.
+const std::function<std::shared_ptr<Mesh>(const std::string&, std::string&)> LoadObj = [](const std::string& file,
+                                                                                           std::string& error) {
+  auto m = std::make_shared<Mesh>();
+  if (!ObjFile::Load(file, *m, error)) return std::shared_ptr<Mesh>();
+  m->assetPath = file;
+  return m;
+};
+
+const std::function<std::shared_ptr<Texture>(const std::string&, std::string&)> LoadPng = &Texture::LoadFile;
+}  // namespace
+
+bool FieldTraits<std::shared_ptr<Mesh>>::Read(const Json& j, std::shared_ptr<Mesh>& v, const FieldContext& c,
                                                FieldError& e) {
   if (j.is_null()) {
     v.reset();
@@ -18,6 +37,15 @@ bool FieldTraits<std::shared_ptr<Mesh>>::Read(const Json& j, std::shared_ptr<Mes
   if (j.is_string()) {
     auto m = MeshLibrary::Find(j.get<std::string>());
     if (!m) return e.Fail("no mesh named \"" + j.get<std::string>() + "\"");
+    v = std::move(m);
+    return true;
+  }
+  if (IsAssetRef(j)) {
+    std::filesystem::path file;
+    if (!ResolveAssetRef(j, c, file, e)) return false;
+    std::string error;
+    auto m = LoadSharedAsset<Mesh>(file, LoadObj, error);
+    if (!m) return e.Fail(error);
     v = std::move(m);
     return true;
   }
@@ -31,11 +59,38 @@ bool FieldTraits<std::shared_ptr<Mesh>>::Read(const Json& j, std::shared_ptr<Mes
   return e.Fail("expected null, a mesh name or a mesh object, got " + JsonTypeName(j));
 }
 
-Json FieldTraits<std::shared_ptr<Mesh>>::Write(const std::shared_ptr<Mesh>& v, const FieldContext&) {
+Json FieldTraits<std::shared_ptr<Mesh>>::Write(const std::shared_ptr<Mesh>& v, const FieldContext& c) {
   if (!v) return nullptr;
+  if (!v->assetPath.empty()) return WriteAssetRef(v->assetPath, c);
   std::string name = MeshLibrary::NameOf(v.get());
   if (!name.empty()) return name;
   return MeshJson::Write(*v);
+}
+
+const ValueType& FieldTraits<std::shared_ptr<Texture>>::Type() {
+  static const ValueType t = field_detail::MakeBasicType(FieldKind::Custom, "Texture");
+  return t;
+}
+
+bool FieldTraits<std::shared_ptr<Texture>>::Read(const Json& j, std::shared_ptr<Texture>& v, const FieldContext& c,
+                                                  FieldError& e) {
+  if (j.is_null()) {
+    v.reset();
+    return true;
+  }
+  if (!IsAssetRef(j)) return e.Fail("expected null or {\"asset\": \"PICTURE.png\"}, got " + JsonTypeName(j));
+  std::filesystem::path file;
+  if (!ResolveAssetRef(j, c, file, e)) return false;
+  std::string error;
+  auto tex = LoadSharedAsset<Texture>(file, LoadPng, error);
+  if (!tex) return e.Fail(error);
+  v = std::move(tex);
+  return true;
+}
+
+Json FieldTraits<std::shared_ptr<Texture>>::Write(const std::shared_ptr<Texture>& v, const FieldContext& c) {
+  if (!v || v->filePath.empty()) return nullptr;
+  return WriteAssetRef(v->filePath, c);
 }
 
 const ValueType& FieldTraits<std::shared_ptr<Material>>::Type() {
@@ -43,7 +98,7 @@ const ValueType& FieldTraits<std::shared_ptr<Material>>::Type() {
   return t;
 }
 
-bool FieldTraits<std::shared_ptr<Material>>::Read(const Json& j, std::shared_ptr<Material>& v, const FieldContext&,
+bool FieldTraits<std::shared_ptr<Material>>::Read(const Json& j, std::shared_ptr<Material>& v, const FieldContext& c,
                                                    FieldError& e) {
   if (j.is_null()) {
     v.reset();
@@ -66,6 +121,11 @@ bool FieldTraits<std::shared_ptr<Material>>::Read(const Json& j, std::shared_ptr
     } else if (key == "texture") {
       if (value.is_null()) {
         m->mainTexture.reset();
+      } else if (IsAssetRef(value)) {
+        if (!FieldTraits<std::shared_ptr<Texture>>::Read(value, m->mainTexture, c, e)) {
+          e.In("texture");
+          return false;
+        }
       } else if (!value.is_string()) {
         e.Fail("expected a picture path or null, got " + JsonTypeName(value));
         e.In("texture");
@@ -96,13 +156,16 @@ bool FieldTraits<std::shared_ptr<Material>>::Read(const Json& j, std::shared_ptr
   return true;
 }
 
-Json FieldTraits<std::shared_ptr<Material>>::Write(const std::shared_ptr<Material>& v, const FieldContext&) {
+Json FieldTraits<std::shared_ptr<Material>>::Write(const std::shared_ptr<Material>& v, const FieldContext& c) {
   if (!v) return nullptr;
   Json out;
   out["name"] = v->name;
   out["color"] = field_detail::WriteFloats(&v->color.r, 4);
   out["shading"] = v->shading == Shading::Unlit ? "Unlit" : "Lit";
-  if (v->mainTexture && !v->mainTexture->assetPath.empty()) out["texture"] = v->mainTexture->assetPath;
+  if (v->mainTexture && !v->mainTexture->filePath.empty())
+    out["texture"] = WriteAssetRef(v->mainTexture->filePath, c);
+  else if (v->mainTexture && !v->mainTexture->assetPath.empty())
+    out["texture"] = v->mainTexture->assetPath;
   return out;
 }
 

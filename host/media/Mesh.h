@@ -28,6 +28,8 @@ struct BlendShape {
 class Mesh {
  public:
   std::string name;
+  // The file it was loaded from (scene files refer to it); empty for meshes made in code.
+  std::string assetPath;
 
   int vertexCount() const { return static_cast<int>(vertices_.size()); }
   const std::vector<Vec3>& vertices() const { return vertices_; }

@@ -20,6 +20,7 @@ Mesh* MeshDisplay::mesh() {
   if (!mesh_ || mesh_ != ownMesh_) {
     auto copy = mesh_ ? std::make_shared<Mesh>(*mesh_) : std::make_shared<Mesh>();
     if (mesh_) copy->name = mesh_->name + " (Instance)";
+    copy->assetPath.clear();  // the copy may change: it is written inline, not as the file
     ownMesh_ = copy;
     mesh_ = std::move(copy);
   }

@@ -87,6 +87,34 @@ std::filesystem::path Texture::AssetsFolder() {
   return SOLVANE_ASSETS_DIR;
 }
 
+std::shared_ptr<Texture> Texture::LoadFile(const std::string& file, std::string& error) {
+  std::error_code ec;
+  auto size = std::filesystem::file_size(file, ec);
+  if (ec) {
+    error = file + ": " + ec.message();
+    return nullptr;
+  }
+  if (size > Image::MaxBytes) {
+    error = file + ": file too large for a picture";
+    return nullptr;
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() != size) {
+    error = file + ": cannot be read";
+    return nullptr;
+  }
+  std::string why;
+  auto tex = Image::Decode(bytes, why);
+  if (!tex) {
+    error = file + ": " + why;
+    return nullptr;
+  }
+  tex->name = std::filesystem::path(file).stem().string();
+  tex->filePath = file;
+  return tex;
+}
+
 std::shared_ptr<Texture> Texture::LoadAsset(const std::string& relativePath, std::string* error) {
   auto fail = [&](std::string why) -> std::shared_ptr<Texture> {
     why = "Texture: " + relativePath + ": " + why;

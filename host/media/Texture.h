@@ -27,6 +27,8 @@ class Texture {
   std::string name;
   // Path under the assets folder it was loaded from; empty for textures made in code.
   std::string assetPath;
+  // The PNG file a scene's {"asset": PATH} field loaded it from, else empty.
+  std::string filePath;
   TextureFilter filter = TextureFilter::Bilinear;
   TextureWrap wrap = TextureWrap::Clamp;
 
@@ -53,6 +55,8 @@ class Texture {
   // shared while in use. Null when the path leaves the folder or the file
   // cannot be read or decoded; the reason goes to error, or to the log without one.
   static std::shared_ptr<Texture> LoadAsset(const std::string& relativePath, std::string* error = nullptr);
+  // A picture file at any path, not shared; null and "PATH: reason" on failure.
+  static std::shared_ptr<Texture> LoadFile(const std::string& path, std::string& error);
   // Folder LoadAsset reads from: the current application's assets folder.
   static std::filesystem::path AssetsFolder();
 

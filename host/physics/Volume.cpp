@@ -17,20 +17,20 @@ Vec3 Abs(const Vec3& v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)
 }  // namespace
 
 HOST_DEFINE_COMPONENT(BoxVolume, "host.BoxVolume") {
-  t.Field("size", &BoxVolume::size);
+  t.Field("size", &BoxVolume::size, PositiveUpTo(Volume::kMaxSize));
   t.Field<Vec3>("center", &BoxVolume::center);
   t.Field<bool>("isTrigger", &BoxVolume::isTrigger);
 }
 
 HOST_DEFINE_COMPONENT(SphereVolume, "host.SphereVolume") {
-  t.Field("radius", &SphereVolume::radius);
+  t.Field("radius", &SphereVolume::radius, PositiveUpTo(Volume::kMaxSize));
   t.Field<Vec3>("center", &SphereVolume::center);
   t.Field<bool>("isTrigger", &SphereVolume::isTrigger);
 }
 
 HOST_DEFINE_COMPONENT(CapsuleVolume, "host.CapsuleVolume") {
-  t.Field("radius", &CapsuleVolume::radius);
-  t.Field("height", &CapsuleVolume::height);
+  t.Field("radius", &CapsuleVolume::radius, PositiveUpTo(Volume::kMaxSize));
+  t.Field("height", &CapsuleVolume::height, InRange(0, Volume::kMaxSize));
   t.Field("direction", &CapsuleVolume::direction);
   t.Field<Vec3>("center", &CapsuleVolume::center);
   t.Field<bool>("isTrigger", &CapsuleVolume::isTrigger);

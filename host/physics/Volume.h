@@ -34,6 +34,9 @@ struct ShapeDims {
 
 class Volume : public Component {
  public:
+  // Largest size or radius a scene may give a volume, in world units.
+  static constexpr float kMaxSize = 1e5f;
+
   // --- settings
   Vec3 center{};           // offset of the shape from the object's origin, local space
   bool isTrigger = false;  // overlap reports only, no collision response

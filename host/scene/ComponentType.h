@@ -69,6 +69,13 @@ class TypeBuilder {
     type_.fields.push_back(MakeField<T>(std::move(name), member));
     return *this;
   }
+  // A numeric or vector field whose values outside `range` are refused.
+  template <class M>
+  TypeBuilder& Field(std::string name, M T::*member, FieldRange range) {
+    static_assert(field_detail::kRangeApplies<M>, "a range applies to numbers and vectors only");
+    type_.fields.push_back(MakeField<T>(std::move(name), member, range));
+    return *this;
+  }
   TypeBuilder& Method(std::string name, void (T::*fn)()) {
     type_.methods.push_back({std::move(name), [fn](Component& c) { (static_cast<T&>(c).*fn)(); }, {}});
     return *this;

@@ -1,6 +1,7 @@
 #include "host/scene/FieldInfo.h"
 
 #include <charconv>
+#include <cstdio>
 #include <typeinfo>
 #include <cstdlib>
 #include <unordered_map>
@@ -189,6 +190,43 @@ bool SceneFieldContext::PathOf(const SceneObject& target, std::string& path) con
 }
 
 // ---- FieldInfo -------------------------------------------------------------------
+
+namespace {
+// Bounds read as written: six digits ("0.0001", "1e+07").
+std::string RangeNumber(double v) {
+  if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6g", v);
+  return buf;
+}
+
+// The shortest text that reads back as the same float.
+std::string FloatNumber(float v) {
+  char buf[32];
+  for (int precision = 6; precision <= 9; ++precision) {
+    std::snprintf(buf, sizeof buf, "%.*g", precision, double(v));
+    if (std::strtof(buf, nullptr) == v) break;
+  }
+  return buf;
+}
+}  // namespace
+
+std::string FieldRange::Describe() const {
+  return std::string(minExclusive ? "(" : "[") + RangeNumber(min) + ", " + RangeNumber(max) + "]";
+}
+
+bool FieldRange::Check(double v, FieldError& error) const {
+  if (Contains(v)) return true;
+  return error.Fail(RangeNumber(v) + " is outside " + Describe());
+}
+
+bool FieldRange::CheckFloat(float v, FieldError& error) const {
+  FieldRange asFloat = *this;
+  if (std::isfinite(min)) asFloat.min = double(float(min));
+  if (std::isfinite(max)) asFloat.max = double(float(max));
+  if (asFloat.Contains(double(v))) return true;
+  return error.Fail(FloatNumber(v) + " is outside " + Describe());
+}
 
 bool FieldInfo::ReadAt(void* owner, const Json& value, const FieldContext& context, FieldError& error) const {
   return read_(owner, value, context, error);

@@ -17,6 +17,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -117,6 +118,29 @@ struct FieldError {
   std::string Describe() const;  // "where: message", or the message alone
 };
 
+// Values a numeric field (or every component of a vector field) may take.
+// Values outside are refused when a scene is read and when an inspector or
+// tool sets the field, with the range in the message: a damping of 10 or a
+// step of 1e30 is a mistake, never something to simulate.
+struct FieldRange {
+  double min = -std::numeric_limits<double>::infinity();
+  double max = std::numeric_limits<double>::infinity();
+  bool minExclusive = false;  // (min, max] instead of [min, max]
+
+  bool Contains(double v) const { return (minExclusive ? v > min : v >= min) && v <= max; }
+  std::string Describe() const;  // "[0, 1]", "(0, 100000]"
+  // "10 is outside [0, 1]"; false when v is outside. For a float value the
+  // bounds are compared as floats hold them (0.0001 is in [0.0001, 1]).
+  bool Check(double v, FieldError& error) const;
+  bool CheckFloat(float v, FieldError& error) const;
+};
+// [min, max]
+inline FieldRange InRange(double min, double max) { return FieldRange{min, max, false}; }
+// (0, max]: sizes, scales, step lengths.
+inline FieldRange PositiveUpTo(double max) { return FieldRange{0.0, max, true}; }
+// At most max in magnitude: [-max, max].
+inline FieldRange MagnitudeUpTo(double max) { return FieldRange{-max, max, false}; }
+
 // Environment of a read, write or copy: how references are found, named and remapped.
 class FieldContext {
  public:
@@ -127,6 +151,10 @@ class FieldContext {
   virtual bool PathOf(const SceneObject& target, std::string& path) const;
   // Copying: the object or component a copied reference should point at.
   virtual Object* Remap(Object* target) const { return target; }
+
+  // Folder that {"asset": PATH} fields are relative to: the scene file's
+  // folder; empty means the current directory (see AssetRef.h).
+  std::string assetFolder;
 };
 
 // Resolves paths in one scene (duplicates are refused as ambiguous) and writes
@@ -159,6 +187,7 @@ std::string JsonTypeName(const Json& value);
 class FieldInfo {
  public:
   std::string name;
+  std::optional<FieldRange> range;  // numeric fields with bounds
   const ValueType& type() const { return *type_; }
   FieldKind kind() const { return type_->kind; }
 
@@ -458,7 +487,7 @@ class RecordBuilder {
  public:
   explicit RecordBuilder(RecordInfo& info) : info_(info) {}
   template <class M>
-  RecordBuilder& Field(std::string name, M R::*member);
+  RecordBuilder& Field(std::string name, M R::*member, std::optional<FieldRange> range = std::nullopt);
   RecordBuilder& Name(std::string name) {
     info_.name = std::move(name);
     return *this;
@@ -598,13 +627,43 @@ struct FieldTraits<std::vector<E, A>> {
 // ---- Building field entries ---------------------------------------------------
 
 namespace field_detail {
+// A range applies to numbers and to every component of a vector.
+template <class M>
+inline constexpr bool kRangeApplies = (std::is_arithmetic_v<M> && !std::is_same_v<M, bool>) ||
+                                      std::is_same_v<M, Vec2> || std::is_same_v<M, Vec3> || std::is_same_v<M, Vec4>;
+
+template <class M>
+bool CheckRange(const M& v, const FieldRange& range, FieldError& e) {
+  if constexpr (std::is_same_v<M, float>) {
+    return range.CheckFloat(v, e);
+  } else if constexpr (std::is_arithmetic_v<M> && !std::is_same_v<M, bool>) {
+    return range.Check(double(v), e);
+  } else if constexpr (std::is_same_v<M, Vec2> || std::is_same_v<M, Vec3> || std::is_same_v<M, Vec4>) {
+    constexpr int n = sizeof(M) / sizeof(float);
+    const float* f = &v.x;
+    for (int i = 0; i < n; ++i)
+      if (!range.CheckFloat(f[i], e)) {
+        e.AtIndex(std::size_t(i));
+        return false;
+      }
+    return true;
+  } else {
+    static_assert(sizeof(M) == 0, "a range applies to numbers and vectors only");
+    return true;
+  }
+}
+
 template <class Owner, class M>
-void SetAccessors(FieldInfo& f, M Owner::*member) {
+void SetAccessors(FieldInfo& f, M Owner::*member, std::optional<FieldRange> range = std::nullopt) {
   f.type_ = &ValueTypeOf<M>();
-  f.read_ = [member](void* owner, const Json& j, const FieldContext& ctx, FieldError& e) {
+  f.range = range;
+  f.read_ = [member, range](void* owner, const Json& j, const FieldContext& ctx, FieldError& e) {
     Owner& o = *static_cast<Owner*>(owner);
     M value = o.*member;  // the field keeps its value when reading fails
     if (!FieldTraits<M>::Read(j, value, ctx, e)) return false;
+    if constexpr (kRangeApplies<M>) {
+      if (range && !CheckRange(value, *range, e)) return false;
+    }
     o.*member = std::move(value);
     return true;
   };
@@ -619,21 +678,21 @@ void SetAccessors(FieldInfo& f, M Owner::*member) {
 
 // A field of component type T (used by TypeBuilder::Field).
 template <class T, class M>
-FieldInfo MakeField(std::string name, M T::*member) {
+FieldInfo MakeField(std::string name, M T::*member, std::optional<FieldRange> range = std::nullopt) {
   static_assert(std::is_base_of_v<Component, T>, "MakeField is for component types; records use RecordBuilder");
   FieldInfo f;
   f.name = std::move(name);
-  field_detail::SetAccessors<T, M>(f, member);
+  field_detail::SetAccessors<T, M>(f, member, range);
   f.ownerOf_ = [](Component* c) -> void* { return static_cast<T*>(c); };
   return f;
 }
 
 template <class R>
 template <class M>
-RecordBuilder<R>& RecordBuilder<R>::Field(std::string name, M R::*member) {
+RecordBuilder<R>& RecordBuilder<R>::Field(std::string name, M R::*member, std::optional<FieldRange> range) {
   FieldInfo f;
   f.name = std::move(name);
-  field_detail::SetAccessors<R, M>(f, member);
+  field_detail::SetAccessors<R, M>(f, member, range);
   info_.fields.push_back(std::move(f));
   return *this;
 }

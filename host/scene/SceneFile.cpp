@@ -1,6 +1,7 @@
 #include "host/scene/SceneFile.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
@@ -10,75 +11,27 @@
 #include "host/scene/ComponentType.h"
 #include "host/scene/FieldInfo.h"
 #include "host/services/Log.h"
+#include "host/services/StrictJson.h"
+#include "host/services/TextEscape.h"
+#include "host/services/TextFile.h"
 
 namespace host {
 namespace {
 
 constexpr int kMaxDepth = 256;                          // JSON nesting (hierarchy depth is bounded by it)
 constexpr std::size_t kMaxFileBytes = 64u * 1024 * 1024;  // larger files are refused unread
-
-struct ParseAbort {
-  std::string message;
-};
-
-// Parses with a depth limit and refuses duplicate keys, which a plain parse
-// would silently collapse into the last one.
-bool ParseJson(const std::string& text, Json& out, std::string& error) {
-  std::vector<std::unordered_set<std::string>> keys;
-  Json::parser_callback_t check = [&keys](int depth, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-        if (depth >= kMaxDepth) throw ParseAbort{"nested deeper than " + std::to_string(kMaxDepth) + " levels"};
-        keys.emplace_back();
-        break;
-      case Json::parse_event_t::array_start:
-        if (depth >= kMaxDepth) throw ParseAbort{"nested deeper than " + std::to_string(kMaxDepth) + " levels"};
-        break;
-      case Json::parse_event_t::object_end:
-        if (!keys.empty()) keys.pop_back();
-        break;
-      case Json::parse_event_t::key:
-        if (!keys.empty() && !keys.back().insert(parsed.get<std::string>()).second)
-          throw ParseAbort{"duplicate key \"" + parsed.get<std::string>() + "\""};
-        break;
-      default:
-        break;
-    }
-    return true;
-  };
-  try {
-    out = Json::parse(text, check);
-    return true;
-  } catch (const ParseAbort& abort) {
-    error = "malformed JSON: " + abort.message;
-  } catch (const Json::parse_error& e) {
-    // Line and column of the offending byte (1-based).
-    std::size_t end = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i < end; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
-    std::string what = e.what();
-    std::size_t at = what.find(", column ");
-    if (at != std::string::npos) at = what.find(": ", at);
-    if (at != std::string::npos) what = what.substr(at + 2);
-    error = "malformed JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what;
-  } catch (const std::exception& e) {
-    error = std::string("malformed JSON: ") + e.what();
-  }
-  return false;
-}
+// Poses a scene may give: beyond these a float transform loses every digit
+// that physics and drawing need. Scales are positive (a mirrored or flat
+// object has no valid mass or volume).
+const FieldRange kPositionRange = MagnitudeUpTo(1e7);
+const FieldRange kScaleRange = PositiveUpTo(1e5);
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 class SceneReader {
  public:
-  SceneReader(std::string source, Scene& scene) : source_(std::move(source)), scene_(scene) {}
+  SceneReader(std::string source, Scene& scene, std::string assetFolder)
+      : source_(std::move(source)), scene_(scene), assetFolder_(std::move(assetFolder)) {}
 
   bool Read(const Json& doc) {
     if (!doc.is_object()) return Fail("the document", "expected an object with \"objects\", got " + JsonTypeName(doc));
@@ -109,9 +62,10 @@ class SceneReader {
 
   static std::string ObjectWhere(const std::string& path) { return "object " + Quoted(path); }
 
-  static bool ReadVec3(const Json& j, Vec3& out, std::string& message) {
+  static bool ReadVec3(const Json& j, Vec3& out, std::string& message, const FieldRange* range = nullptr) {
     FieldError e;
-    if (FieldTraits<Vec3>::Read(j, out, FieldContext(), e)) return true;
+    if (FieldTraits<Vec3>::Read(j, out, FieldContext(), e) && (!range || field_detail::CheckRange(out, *range, e)))
+      return true;
     message = e.Describe();
     return false;
   }
@@ -156,7 +110,7 @@ class SceneReader {
     }
     if (auto position = j.find("position"); position != j.end()) {
       Vec3 p;
-      if (!ReadVec3(*position, p, message)) return Fail(where, "\"position\": " + message);
+      if (!ReadVec3(*position, p, message, &kPositionRange)) return Fail(where, "\"position\": " + message);
       object->transform().SetLocalPosition(p);
     }
     auto rotation = j.find("rotation");
@@ -177,7 +131,7 @@ class SceneReader {
     }
     if (auto scale = j.find("scale"); scale != j.end()) {
       Vec3 s;
-      if (!ReadVec3(*scale, s, message)) return Fail(where, "\"scale\": " + message);
+      if (!ReadVec3(*scale, s, message, &kScaleRange)) return Fail(where, "\"scale\": " + message);
       object->transform().SetLocalScale(s);
     }
     if (auto components = j.find("components"); components != j.end()) {
@@ -230,6 +184,7 @@ class SceneReader {
   // Field values, once every object exists so that references can be resolved.
   bool ReadFields() {
     SceneFieldContext context(scene_);
+    context.assetFolder = assetFolder_;
     for (const PendingFields& p : pending_) {
       for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
         const FieldInfo* field = p.type->FindField(it.key());
@@ -246,6 +201,7 @@ class SceneReader {
 
   std::string source_;
   Scene& scene_;
+  std::string assetFolder_;
   std::vector<PendingFields> pending_;
   std::string error_;
 };
@@ -394,18 +350,19 @@ void Pretty(const Json& j, int indent, std::string& out) {
 }  // namespace
 
 std::unique_ptr<Scene> ReadSceneJson(const std::string& text, const std::string& sourceName, std::string name,
-                                     int buildIndex, std::string& error) {
+                                     int buildIndex, std::string& error, const std::string& assetFolder) {
   error.clear();
   Json doc;
   std::string parseError;
-  if (!ParseJson(text, doc, parseError)) {
-    error = sourceName + ": " + parseError;
+  if (!ParseStrictJson(text, doc, parseError, kMaxDepth)) {
+    error = EscapeControls(sourceName + ": " + parseError);
     return nullptr;
   }
   auto scene = std::make_unique<Scene>(std::move(name), buildIndex);
-  SceneReader reader(sourceName, *scene);
+  SceneReader reader(sourceName, *scene, assetFolder);
   if (!reader.Read(doc)) {
-    error = reader.error();
+    // Names and keys come from the file: one line, no terminal controls.
+    error = EscapeControls(reader.error());
     return nullptr;  // the partly built, dormant scene goes with it
   }
   return scene;
@@ -413,31 +370,31 @@ std::unique_ptr<Scene> ReadSceneJson(const std::string& text, const std::string&
 
 std::unique_ptr<Scene> ReadSceneFile(const std::string& path, std::string name, int buildIndex, std::string& error) {
   error.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot open the file";
+  std::string text;
+  if (TextFileResult read = ReadTextFile(path, kMaxFileBytes, text); !read) {
+    const char* what = read.status == TextFileStatus::Missing ? "cannot open the file: " : "cannot load the file: ";
+    error = EscapeControls(path + ": " + what + read.problem);
     return nullptr;
   }
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  if (size < 0 || std::uint64_t(size) > kMaxFileBytes) {
-    error = path + ": the file is too large or unreadable";
-    return nullptr;
-  }
-  in.seekg(0, std::ios::beg);
-  std::string text(std::size_t(size), '\0');
-  if (size > 0 && !in.read(text.data(), size)) {
-    error = path + ": cannot read the file";
-    return nullptr;
-  }
-  auto scene = ReadSceneJson(text, path, std::move(name), buildIndex, error);
+  auto scene = ReadSceneJson(text, path, std::move(name), buildIndex, error,
+                             std::filesystem::path(path).parent_path().string());
   if (scene) scene->path = path;
   return scene;
 }
 
+namespace {
+std::string WriteSceneJsonIn(const Scene& scene, const std::string& assetFolder, std::string& error);
+}
+
 std::string WriteSceneJson(const Scene& scene, std::string& error) {
+  return WriteSceneJsonIn(scene, std::filesystem::path(scene.path).parent_path().string(), error);
+}
+
+namespace {
+std::string WriteSceneJsonIn(const Scene& scene, const std::string& assetFolder, std::string& error) {
   error.clear();
   SceneWriteContext context(scene);
+  context.assetFolder = assetFolder;
   Json objects = Json::array();
   for (SceneObject* root : scene.GetRootObjects())
     if (context.IsSavedObject(*root)) objects.push_back(WriteObject(*root, context));
@@ -448,6 +405,7 @@ std::string WriteSceneJson(const Scene& scene, std::string& error) {
   Pretty(doc, 0, text);
   return text + "\n";
 }
+}  // namespace
 
 std::string WriteSceneJson(const Scene& scene) {
   std::string ignored;
@@ -456,7 +414,7 @@ std::string WriteSceneJson(const Scene& scene) {
 
 bool WriteSceneFile(const Scene& scene, const std::string& path, std::string& error) {
   std::string problem;
-  std::string text = WriteSceneJson(scene, problem);
+  std::string text = WriteSceneJsonIn(scene, std::filesystem::path(path).parent_path().string(), problem);
   if (!problem.empty()) {
     error = path + ": not saved: " + problem;
     return false;

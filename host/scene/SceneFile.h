@@ -23,8 +23,10 @@ namespace host {
 
 std::unique_ptr<Scene> ReadSceneFile(const std::string& path, std::string name, int buildIndex, std::string& error);
 // `sourceName` stands for the file in messages.
+// assetFolder: the folder {"asset": PATH} fields are relative to (ReadSceneFile
+// passes the file's folder).
 std::unique_ptr<Scene> ReadSceneJson(const std::string& text, const std::string& sourceName, std::string name,
-                                     int buildIndex, std::string& error);
+                                     int buildIndex, std::string& error, const std::string& assetFolder = {});
 
 // Saving skips objects (and their children) with the DontSave hide flags and
 // components of unregistered types. References to objects that are not saved

@@ -1,5 +1,7 @@
 #include "host/services/Log.h"
 
+#include "host/services/TextEscape.h"
+
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -53,6 +55,13 @@ void Log::Warning(std::string message) { Write(LogType::Warning, std::move(messa
 void Log::Error(std::string message) { Write(LogType::Error, std::move(message)); }
 
 void Log::Write(LogType type, std::string message, std::string stackText) {
+  // One message is one line: names and values from files may carry newlines
+  // or terminal controls.
+  for (unsigned char c : message)
+    if (c < 0x20 || c >= 0x7F) {
+      message = EscapeControls(message);
+      break;
+    }
   LogState& s = State();
   std::lock_guard lock(s.mutex);
   Echo(type, message);

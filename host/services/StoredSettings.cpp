@@ -1,9 +1,11 @@
 #include "host/services/StoredSettings.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,9 @@
 #include <vector>
 
 #include "host/services/Log.h"
+#include "host/services/StrictJson.h"
+#include "host/services/TextEscape.h"
+#include "host/services/TextFile.h"
 
 namespace host {
 
@@ -62,24 +67,6 @@ bool ValidUtf8(std::string_view s) {
   return true;
 }
 
-// Deepest bracket nesting outside strings; bounds the parser's work on hostile input.
-int NestingDepth(const std::string& text) {
-  int depth = 0, deepest = 0;
-  bool inString = false, escaped = false;
-  for (char ch : text) {
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (ch == '\\') escaped = true;
-      else if (ch == '"') inString = false;
-      continue;
-    }
-    if (ch == '"') inString = true;
-    else if (ch == '{' || ch == '[') deepest = std::max(deepest, ++depth);
-    else if (ch == '}' || ch == ']') --depth;
-  }
-  return deepest;
-}
-
 std::string Timestamp() {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -106,6 +93,44 @@ bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
+// Temporaries of a store are ".<file name>.tmp-<writer's process id>".
+std::string TemporaryPrefix(const fs::path& target) {
+  // Appended piece by piece: GCC 12 misreads "." + std::string at -O3 (-Wrestrict).
+  std::string prefix = ".";
+  prefix += target.filename().string();
+  prefix += ".tmp-";
+  return prefix;
+}
+
+// A writer holds its temporary for the moment of one write; one older than
+// this belongs to a process that died, even if its id was reused since.
+constexpr auto kStaleTemporaryAge = std::chrono::minutes(10);
+
+// Removes the temporaries that crashed writers of this store left behind: those
+// of processes that no longer run, of this process (an earlier store object's
+// stopped write), and any old enough to be stale. A live writer's is kept.
+void RemoveStaleTemporaries(const fs::path& target) {
+  const std::string prefix = TemporaryPrefix(target);
+  fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return;
+  const auto now = fs::file_time_type::clock::now();
+  for (const fs::directory_entry& entry : it) {
+    std::string name = entry.path().filename().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string digits = name.substr(prefix.size());
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code entryError;
+    if (!entry.is_regular_file(entryError) || entry.is_symlink(entryError)) continue;  // not ours to delete
+    long pid = std::strtol(digits.c_str(), nullptr, 10);
+    bool writerGone = pid <= 0 || pid == ::getpid() || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH);
+    auto written = entry.last_write_time(entryError);
+    bool old = !entryError && now - written > kStaleTemporaryAge;
+    if (writerGone || old) fs::remove(entry.path(), entryError);
+  }
+}
+
 SettingsStore::BeforeReplaceHook& BeforeReplace() {
   static SettingsStore::BeforeReplaceHook hook;
   return hook;
@@ -123,12 +148,7 @@ bool WriteAtomically(const fs::path& target, const std::string& data, std::strin
       return false;
     }
   }
-  // Appended piece by piece: GCC 12 misreads "." + std::string at -O3 (-Wrestrict).
-  std::string tmpName = ".";
-  tmpName += target.filename().string();
-  tmpName += ".tmp-";
-  tmpName += std::to_string(::getpid());
-  fs::path tmp = folder / tmpName;
+  fs::path tmp = folder / (TemporaryPrefix(target) + std::to_string(::getpid()));
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     error = "cannot create " + tmp.string() + ": " + ErrnoText(errno);
@@ -194,39 +214,20 @@ SettingsStore::SettingsStore() = default;
 SettingsStore::SettingsStore(fs::path file) : file_(std::move(file)) { Load(); }
 
 void SettingsStore::Load() {
+  RemoveStaleTemporaries(file_);
   std::error_code ec;
   fs::file_status st = fs::symlink_status(file_, ec);
   if (ec || !fs::exists(st)) return;  // first run: no file yet
-  if (!fs::is_regular_file(fs::status(file_, ec))) {
-    SetAside("it is not a regular file");
+  std::string text;
+  TextFileResult read = ReadTextFile(file_.string(), MaxFileBytes, text);
+  if (read.status == TextFileStatus::Missing) return;  // a dangling link, or gone meanwhile
+  if (!read) {
+    SetAside(read.problem);
     return;
   }
-  auto size = fs::file_size(file_, ec);
-  if (ec) {
-    SetAside("its size cannot be read (" + ec.message() + ")");
-    return;
-  }
-  if (size > MaxFileBytes) {
-    SetAside("it is larger than " + std::to_string(MaxFileBytes) + " bytes");
-    return;
-  }
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) {
-    SetAside("it cannot be opened (" + ErrnoText(errno) + ")");
-    return;
-  }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    SetAside("it cannot be read");
-    return;
-  }
-  if (NestingDepth(text) > kMaxNesting) {
-    SetAside("it is not a settings document (nested too deeply)");
-    return;
-  }
-  nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) {
-    SetAside("it is not valid JSON");
+  nlohmann::json doc;
+  if (std::string parseError; !ParseStrictJson(text, doc, parseError, kMaxNesting)) {
+    SetAside("it is not valid JSON (" + parseError + ")");
     return;
   }
   if (!doc.is_object() || !doc.contains("ints") || !doc["ints"].is_object()) {
@@ -258,7 +259,8 @@ void SettingsStore::Load() {
   if (!rejected.empty()) {
     // Keep the original bytes, then store what could be salvaged.
     std::string list;
-    for (std::size_t i = 0; i < rejected.size() && i < 5; ++i) list += (i ? ", \"" : "\"") + rejected[i] + "\"";
+    for (std::size_t i = 0; i < rejected.size() && i < 5; ++i)
+      list += (i ? ", \"" : "\"") + EscapeControls(rejected[i]) + "\"";
     if (rejected.size() > 5) list += ", ...";
     auto salvaged = std::move(values_);
     SetAside(std::to_string(rejected.size()) + " entries are not integers (" + list + ")");

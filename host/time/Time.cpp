@@ -49,7 +49,13 @@ bool Time::ApplyFixedDeltaTime(TimeState& state, float seconds) {
     Log::Warning("fixedDeltaTime must be a positive number; " + std::to_string(seconds) + " is ignored");
     return false;
   }
-  state.fixedDeltaTime = std::fmax(seconds, 0.0001f);
+  if (seconds < kMinFixedDeltaTime || seconds > kMaxFixedDeltaTime) {
+    float clamped = seconds < kMinFixedDeltaTime ? kMinFixedDeltaTime : kMaxFixedDeltaTime;
+    Log::Warning("fixedDeltaTime " + std::to_string(seconds) + " is outside [0.0001, 1]; using " +
+                 std::to_string(clamped));
+    seconds = clamped;
+  }
+  state.fixedDeltaTime = seconds;
   return true;
 }
 
@@ -57,6 +63,10 @@ bool Time::ApplyMaximumDeltaTime(TimeState& state, float seconds) {
   if (!std::isfinite(seconds) || seconds <= 0.0f) {
     Log::Warning("maximumDeltaTime must be a positive number; " + std::to_string(seconds) + " is ignored");
     return false;
+  }
+  if (seconds > kMaxMaximumDeltaTime) {
+    Log::Warning("maximumDeltaTime is capped at " + std::to_string(int(kMaxMaximumDeltaTime)) + " s");
+    seconds = kMaxMaximumDeltaTime;
   }
   state.maximumDeltaTime = seconds;
   return true;
@@ -67,9 +77,9 @@ bool Time::ApplyTimeScale(TimeState& state, float scale) {
     Log::Warning("timeScale must be zero or positive; " + std::to_string(scale) + " is ignored");
     return false;
   }
-  if (scale > 100.0f) {
+  if (scale > kMaxTimeScale) {
     Log::Warning("timeScale is capped at 100");
-    scale = 100.0f;
+    scale = kMaxTimeScale;
   }
   state.timeScale = scale;
   return true;

@@ -36,8 +36,12 @@ class Time {
   static bool inFixedTimeStep();
 
   // Settings. Invalid values (not a number, zero or negative step lengths,
-  // negative time scales) are refused with a warning; the time scale is
-  // capped at 100 and the fixed step is at least 0.0001 s.
+  // negative time scales) are refused with a warning; values beyond the
+  // bounds below are clamped to them with a warning.
+  static constexpr float kMinFixedDeltaTime = 0.0001f;
+  static constexpr float kMaxFixedDeltaTime = 1.0f;     // longer steps are no simulation, and hang frames
+  static constexpr float kMaxMaximumDeltaTime = 10.0f;  // the most game time one frame may advance
+  static constexpr float kMaxTimeScale = 100.0f;
   static float fixedDeltaTime();
   static void SetFixedDeltaTime(float seconds);
   static float maximumDeltaTime();

@@ -12,6 +12,7 @@ HOST_DEFINE_COMPONENT(Text, "host.Text") {
   t.Field("fontSize", &Text::fontSize);
   t.Field("alignment", &Text::alignment);
   t.Field("wrap", &Text::wrap);
+  t.Field("bold", &Text::bold);
 }
 
 Text::Text() {
@@ -21,7 +22,7 @@ Text::Text() {
 
 void Text::Build(UiDrawList& list, const UiPlacement& where) const {
   float size = std::isfinite(fontSize) && fontSize > 0.0f ? fontSize : 14.0f;
-  list.AddText(where.GuiRect(), text, size * where.scale, Multiply(color, where.tint), alignment, wrap, this);
+  list.AddText(where.GuiRect(), text, size * where.scale, Multiply(color, where.tint), alignment, wrap, this, bold);
 }
 
 }  // namespace host

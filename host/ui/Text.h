@@ -15,6 +15,7 @@ class Text : public Graphic {
   float fontSize = 14.0f;
   TextAnchor alignment = TextAnchor::UpperLeft;
   bool wrap = true;
+  bool bold = false;
 
   Text();
   void Build(UiDrawList& list, const UiPlacement& where) const override;

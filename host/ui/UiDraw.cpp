@@ -35,7 +35,7 @@ void UiDrawList::AddQuad(const Rect& r, const Color& c, std::shared_ptr<const Te
 }
 
 void UiDrawList::AddText(const Rect& r, std::string_view text, float fontSize, const Color& c, TextAnchor alignment,
-                         bool wrap, const void* source) {
+                         bool wrap, const void* source, bool bold) {
   if (text.empty()) return;
   UiDrawItem& item = NewItem();
   item.kind = UiDrawItem::Kind::Text;
@@ -46,6 +46,7 @@ void UiDrawList::AddText(const Rect& r, std::string_view text, float fontSize, c
   item.color = c;
   item.alignment = alignment;
   item.wrap = wrap;
+  item.bold = bold;
 }
 
 std::vector<const UiDrawItem*> UiDrawList::From(const void* source) const {

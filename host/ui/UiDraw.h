@@ -56,6 +56,7 @@ struct UiDrawItem {
   Color color;
   TextAnchor alignment = TextAnchor::UpperLeft;
   bool wrap = true;
+  bool bold = false;
 };
 
 struct UiDrawList {
@@ -71,7 +72,7 @@ struct UiDrawList {
   void AddQuad(const Rect& r, const Color& c, std::shared_ptr<const Texture> texture = nullptr,
                const Rect& uv = {0, 0, 1, 1}, const void* source = nullptr);
   void AddText(const Rect& r, std::string_view text, float fontSize, const Color& c, TextAnchor alignment, bool wrap,
-               const void* source = nullptr);
+               const void* source = nullptr, bool bold = false);
   // Items made by one source, in order.
   std::vector<const UiDrawItem*> From(const void* source) const;
 

@@ -19,11 +19,14 @@ ImU32 ToU32(const Color& c) {
   return IM_COL32(ch(c.r), ch(c.g), ch(c.b), ch(c.a));
 }
 
-const char* FindFont() {
-  static const char* candidates[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                     "/usr/share/fonts/TTF/DejaVuSans.ttf",
-                                     "/usr/share/fonts/dejavu/DejaVuSans.ttf"};
-  for (const char* c : candidates) {
+const char* FindFont(bool bold) {
+  static const char* regular[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                  "/usr/share/fonts/TTF/DejaVuSans.ttf",
+                                  "/usr/share/fonts/dejavu/DejaVuSans.ttf"};
+  static const char* heavy[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                                "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf",
+                                "/usr/share/fonts/dejavu/DejaVuSans-Bold.ttf"};
+  for (const char* c : bold ? heavy : regular) {
     std::error_code ec;
     if (std::filesystem::exists(c, ec)) return c;
   }
@@ -36,9 +39,15 @@ void UiPainter::LoadFonts(float ratio) {
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();
   ratio = ratio > 0.0f ? ratio : 1.0f;
-  if (const char* path = FindFont()) {
+  if (const char* path = FindFont(false)) {
     small_ = io.Fonts->AddFontFromFileTTF(path, smallSize_ * ratio);
     large_ = io.Fonts->AddFontFromFileTTF(path, largeSize_ * ratio);
+  }
+  smallBold_ = small_;
+  largeBold_ = large_;
+  if (const char* path = FindFont(true); path && small_ && large_) {
+    if (ImFont* f = io.Fonts->AddFontFromFileTTF(path, smallSize_ * ratio)) smallBold_ = f;
+    if (ImFont* f = io.Fonts->AddFontFromFileTTF(path, largeSize_ * ratio)) largeBold_ = f;
   }
   if (!small_ || !large_) {
     // The built-in bitmap font, when no TrueType font is installed.
@@ -46,7 +55,7 @@ void UiPainter::LoadFonts(float ratio) {
     ImFontConfig cfg;
     cfg.SizePixels = 13.0f * ratio;
     small_ = io.Fonts->AddFontDefault(&cfg);
-    large_ = small_;
+    large_ = smallBold_ = largeBold_ = small_;
     smallSize_ = largeSize_ = 13.0f;
   }
   io.FontGlobalScale = 1.0f / ratio;
@@ -83,7 +92,8 @@ void UiPainter::Paint(const UiDrawList& list, ImDrawList& out, Renderer& rendere
 void UiPainter::PaintText(const UiDrawItem& item, ImDrawList& out, float ratio) const {
   if (!small_) return;
   float size = std::max(1.0f, item.fontSize / ratio);  // points
-  ImFont* font = size > smallSize_ * 1.5f ? large_ : small_;
+  const bool large = size > smallSize_ * 1.5f;
+  ImFont* font = item.bold ? (large ? largeBold_ : smallBold_) : (large ? large_ : small_);
   float x = item.rect.x / ratio, y = item.rect.y / ratio;
   float w = item.rect.width / ratio, h = item.rect.height / ratio;
   float scale = size / font->FontSize;

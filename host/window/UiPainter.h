@@ -13,7 +13,8 @@ class Renderer;
 class UiPainter {
  public:
   // Adds the fonts to ImGui's atlas: a small size for tools and a large one
-  // for big interface text, both rendered at pixelRatio for sharp glyphs.
+  // for big interface text, each also in bold, all rendered at pixelRatio
+  // for sharp glyphs.
   void LoadFonts(float pixelRatio);
   ImFont* smallFont() const { return small_; }
   // Paints the list; its pixels are divided by pixelRatio into ImGui's points.
@@ -23,6 +24,8 @@ class UiPainter {
   void PaintText(const UiDrawItem& item, ImDrawList& out, float pixelRatio) const;
   ImFont* small_ = nullptr;
   ImFont* large_ = nullptr;
+  ImFont* smallBold_ = nullptr;  // the regular ones when no bold face is installed
+  ImFont* largeBold_ = nullptr;
   float smallSize_ = 16.0f;  // points
   float largeSize_ = 48.0f;
 };

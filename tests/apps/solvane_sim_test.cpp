@@ -15,52 +15,25 @@
 #include <string>
 #include <vector>
 
+#include "support/ProgramRun.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct SimRun {
-  int status = -1;
-  std::vector<std::string> out;  // stdout lines
-  std::string err;
-};
-
-fs::path SimProgram() {
-  fs::path self = fs::read_symlink("/proc/self/exe");
-  return self.parent_path().parent_path() / "apps" / "solvane-sim";
-}
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using SimRun = test_support::ProgramRun;
+using test_support::ShellQuote;
 
 SimRun Sim(const std::string& args) {
-  SimRun r;
-  fs::path errFile = fs::temp_directory_path() / ("solvane-sim-test-" + std::to_string(getpid()) + ".err");
-  std::string cmd = Quote(SimProgram().string()) + " " + args + " 2>" + Quote(errFile.string());
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::string text;
-  std::array<char, 4096> buf;
-  while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) text.append(buf.data(), n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) r.out.push_back(line);
-  std::ifstream e(errFile);
-  r.err.assign(std::istreambuf_iterator<char>(e), {});
-  fs::remove(errFile);
-  return r;
+  return test_support::RunProgram(ShellQuote(test_support::BuildProgram("solvane-sim").string()) + " " + args);
 }
 
-std::string Scene(const std::string& name) { return Quote(std::string(SOLVANE_ASSETS_DIR) + "/scenes/" + name + ".scene.json"); }
+std::string Scene(const std::string& name) { return ShellQuote(std::string(SOLVANE_ASSETS_DIR) + "/scenes/" + name + ".scene.json"); }
 
 class SolvaneSimTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::exists(SimProgram())) FAIL() << "solvane-sim not built at " << SimProgram();
+    if (!fs::exists(test_support::BuildProgram("solvane-sim"))) FAIL() << "solvane-sim not built at " << test_support::BuildProgram("solvane-sim");
   }
 };
 
@@ -146,7 +119,7 @@ TEST_F(SolvaneSimTest, BrokenSceneEndsWithStatusTwoAndOneLine) {
   std::ofstream(file) << R"({"objects": [{"name": "World", "components": [{"type": "SV.SVEngine"}]},
     {"name": "Box", "children": [{"name": "Lid", "components": [
       {"type": "SV.SVRigidbody", "fields": {"linearDamping": "lots"}}]}]}]})";
-  SimRun r = Sim(Quote(file.string()));
+  SimRun r = Sim(ShellQuote(file.string()));
   EXPECT_EQ(r.status, 2);
   EXPECT_TRUE(r.out.empty());
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -154,7 +127,7 @@ TEST_F(SolvaneSimTest, BrokenSceneEndsWithStatusTwoAndOneLine) {
   EXPECT_NE(r.err.find("Box/Lid"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("linearDamping"), std::string::npos) << r.err;
 
-  SimRun missing = Sim(Quote((dir / "missing.scene.json").string()));
+  SimRun missing = Sim(ShellQuote((dir / "missing.scene.json").string()));
   EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.err.find("missing.scene.json"), std::string::npos);
   fs::remove_all(dir);

@@ -139,19 +139,35 @@ TEST(SVTimeSettingsTest, DrivesTheHostClock) {
   EXPECT_NEAR(f.world->PassCount() - before, 10, 1);
 }
 
-TEST(SVTimeSettingsTest, InvalidSceneValuesFallBackOnce) {
+TEST(SVTimeSettingsTest, SceneValuesOutsideTheirRangeAreRefusedWithTheRange) {
   RegisterEngineTypes();
   host::HeadlessHost host;
+  host::Log::SetEchoToStderr(false);
+  struct Case {
+    const char* fields;
+    const char* expected;
+  } cases[] = {
+      {R"({"fixedDeltaTime": 0})", "field \"fixedDeltaTime\": 0 is outside [0.0001, 1]"},
+      {R"({"fixedDeltaTime": 1e30})", "field \"fixedDeltaTime\": 1e+30 is outside [0.0001, 1]"},
+      {R"({"timeScale": -2})", "field \"timeScale\": -2 is outside [0, 100]"},
+      {R"({"maximumAllowedTimeStep": 1e6})", "field \"maximumAllowedTimeStep\": 1e+06 is outside [0.0001, 10]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    std::string error;
+    std::string scene = std::string(R"({"objects": [{"name": "Time", "components": [{"type": "SV.SVTimeSettings",
+        "fields": )") + c.fields + "}]}]}";
+    EXPECT_EQ(host.LoadJson(scene, &error), nullptr);
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+  }
+  // The bounds themselves are accepted.
   std::string error;
-  ASSERT_NE(host.LoadJson(R"({"objects": [{"name": "Time", "components": [{"type": "SV.SVTimeSettings",
-      "fields": {"fixedDeltaTime": 0, "timeScale": -2}}]}]})",
+  EXPECT_NE(host.LoadJson(R"({"objects": [{"name": "Time", "components": [{"type": "SV.SVTimeSettings",
+      "fields": {"fixedDeltaTime": 0.0001, "maximumAllowedTimeStep": 10, "timeScale": 100}}]}]})",
                           &error),
             nullptr)
       << error;
-  auto* ts = host::SceneObject::FindObjectOfType<SVTimeSettings>();
-  ASSERT_NE(ts, nullptr);
-  EXPECT_FLOAT_EQ(ts->fixedDeltaTime, 0.02f);
-  EXPECT_FLOAT_EQ(ts->timeScale, 1.0f);
+  host::Log::SetEchoToStderr(true);
 }
 
 }  // namespace

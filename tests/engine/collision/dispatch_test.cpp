@@ -5,6 +5,7 @@
 #include "CollisionScene.h"
 #include "engine/collision/PairRegistry.h"
 #include "engine/collision/SVCapsuleCollider.h"
+#include "engine/collision/SVTrimeshCollider.h"
 #include "engine/joints/SVBall.h"
 #include "engine/support/WorldAccess.h"
 
@@ -285,6 +286,8 @@ TEST_F(Dispatch, EveryKindPairIsHandledByTheOwnerInTheRegistry) {
     SVCollider* collider;
   };
   host::SceneObject* capsuleObject = Object("Capsule", {0, 5, 0});
+  auto* mesh = AddCollider<SVTrimeshCollider>(Object("Mesh", {0, -5, 0}));
+  mesh->data = std::make_shared<SVTrimeshData>();
   const Kind kinds[] = {
       {"sphere", Sphere("S", {0, 0, 0}, 0.5f)},
       {"plane", Plane("P", {0, -3, 0})},
@@ -292,14 +295,16 @@ TEST_F(Dispatch, EveryKindPairIsHandledByTheOwnerInTheRegistry) {
       {"capsule", AddCollider<SVCapsuleCollider>(capsuleObject)},
       {"ray", Ray("R", {4, 0, 0}, {0, 0, 1}, 1.0f)},
       {"wheel", Wheel("W", {6, 0, 0}, 0.5f, 0.1f)},
+      {"mesh", mesh},
   };
-  //                              sphere plane box capsule ray wheel
-  const char* expected[] = {/* sphere  */ "x.x...",
-                            /* plane   */ "x.x...",
-                            /* box     */ "..x...",
-                            /* capsule */ "......",
-                            /* ray     */ "xxx...",
-                            /* wheel   */ "xxx.xx"};
+  //                              sphere plane box capsule ray wheel mesh
+  const char* expected[] = {/* sphere  */ "x.x....",
+                            /* plane   */ "x.x....",
+                            /* box     */ "..x....",
+                            /* capsule */ ".......",
+                            /* ray     */ "xxx....",
+                            /* wheel   */ "xxx.xx.",
+                            /* mesh    */ "x.x...."};
   const size_t n = std::size(kinds);
   for (size_t i = 0; i < n; ++i)
     for (size_t j = 0; j < n; ++j) {

@@ -115,7 +115,7 @@ TEST(QuickStepperTest, ZeroIterationsLetOnlyForcesAct) {
   f.Step();
   EXPECT_NEAR(bob->velocities.current.linear.y, 0.0f, 1e-3f);  // held by the joint
 
-  f.world->SetNumIterations(0);
+  testing::WorldAccess::qs(*f.world).num_iterations = 0;  // the solver itself: the setting refuses 0
   f.Step();
   EXPECT_NEAR(bob->velocities.current.linear.y, -0.1962f, 1e-3f);
 }

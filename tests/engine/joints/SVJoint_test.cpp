@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/joints/AngularAxisRows.h"
 #include "engine/joints/SVBall.h"
 #include "engine/joints/SVFixed.h"
 #include "engine/support/WorldFixture.h"
@@ -176,7 +177,7 @@ TEST(SVJointTest, FixedOrientationRowsVanishAtTheRelativeRotationEitherSign) {
 
   for (const Quat& q : {qrel, negated}) {
     auto rows = FreshRows(6);
-    j->setFixedOrientation(rows, kStep, q, 3);
+    setFixedOrientation(*j, rows, kStep, q, 3);
     for (int i = 3; i < 6; ++i) EXPECT_NEAR(rows[i].c, 0.0f, 1e-5f);
     EXPECT_EQ(rows[3].J1a, (Vec3{1, 0, 0}));
     EXPECT_EQ(rows[5].J2a, (Vec3{0, 0, -1}));
@@ -187,8 +188,8 @@ TEST(SVJointTest, FixedOrientationRowsVanishAtTheRelativeRotationEitherSign) {
   // turns the second body back (relative angular velocity along -axis).
   b->transform().SetRotation(Quat::AngleAxis(2, Vec3{0, 1, 0}) * qb);
   auto rowsA = FreshRows(6), rowsB = FreshRows(6);
-  j->setFixedOrientation(rowsA, kStep, qrel, 3);
-  j->setFixedOrientation(rowsB, kStep, negated, 3);
+  setFixedOrientation(*j, rowsA, kStep, qrel, 3);
+  setFixedOrientation(*j, rowsB, kStep, negated, 3);
   for (int i = 3; i < 6; ++i) EXPECT_NEAR(rowsA[i].c, rowsB[i].c, 1e-5f);
   float expected = 2 * std::sin(1 * 0.017453292f) * 50 * 0.2f;
   EXPECT_NEAR(rowsA[4].c, expected, 1e-3f);

@@ -20,6 +20,7 @@ struct WorldAccess {
   static auto& collidersToInitAfterResetScales(SVEngine& w) { return w.collidersToInitAfterResetScales; }
   static auto& rigidbodiesToSetMassOn(SVEngine& w) { return w.rigidbodiesToSetMassOn; }
   static auto& jointsToInitAfterResetScales(SVEngine& w) { return w.jointsToInitAfterResetScales; }
+  static QuickStepParameters& qs(SVEngine& w) { return w.qs; }
 };
 
 }  // namespace SV::testing

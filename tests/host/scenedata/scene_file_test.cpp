@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "TestTypes.h"
 #include "host/app/Application.h"
 #include "host/scene/Scene.h"
@@ -355,6 +358,38 @@ TEST_F(SceneFileTest, ActivationRunsHooksWithTheFileValuesInPlace) {
       << "a layer this project does not name";
   EXPECT_NE(error.find("cars.scene.json: object \"Car\": unknown layer \"Static\""), std::string::npos) << error;
   std::filesystem::remove_all(assets);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneFileTest, OnlyRegularTextFilesAreReadAndMessagesStayOneLine) {
+  std::filesystem::path dir = Temp("kinds");
+  std::filesystem::create_directories(dir);
+  std::filesystem::path fifo = dir / "pipe.scene.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::ofstream(dir / "nul.scene.json", std::ios::binary) << std::string("{\"objects\": []}\0{\"x\"", 20);
+  std::ofstream(dir / "evil.scene.json", std::ios::binary)
+      << R"({"objects": [{"name": "Line\nbreak\u001b[2J", "colour": 1}]})";
+  struct Case {
+    std::filesystem::path path;
+    const char* expected;
+  } cases[] = {
+      {dir, ": cannot load the file: it is a directory, not a regular file"},
+      {fifo, ": cannot load the file: it is a FIFO (named pipe), not a regular file"},  // does not block
+      {dir / "nul.scene.json", ": cannot load the file: it contains a NUL byte at offset 15"},
+      {dir / "evil.scene.json", ": object \"Line\\nbreak\\e[2J\": unknown key \"colour\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    std::string error;
+    EXPECT_FALSE(host::ReadSceneFile(c.path.string(), "bad", 0, error));
+    EXPECT_EQ(error.rfind(c.path.string(), 0), 0u) << error;
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    for (char ch : error) EXPECT_GE(static_cast<unsigned char>(ch), 0x20) << "control character in: " << error;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -129,6 +129,16 @@ TEST_F(LogTest, EchoToStderrCanBeSwitched) {
   EXPECT_EQ(off, "");
 }
 
+TEST_F(LogTest, EveryMessageIsOneLineWithoutTerminalControls) {
+  std::vector<std::string> got;
+  ScopedLogSubscription sub([&](const std::string& m, const std::string&, LogType) { got.push_back(m); });
+  Log::Warning("object \"A\nB\x1b[2J\" unknown");
+  Log::Info("caf\xc3\xa9");  // text outside ASCII stays as it is
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], "object \"A\\nB\\e[2J\" unknown");
+  EXPECT_EQ(got[1], "caf\xc3\xa9");
+}
+
 TEST(LogTypeNameTest, NamesEveryType) {
   const std::pair<LogType, const char*> cases[] = {{LogType::Error, "Error"},
                                                    {LogType::Assert, "Assert"},

@@ -1,6 +1,8 @@
 #include "host/services/StoredSettings.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -9,6 +11,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -223,7 +226,7 @@ TEST_F(StoredSettingsTest, CrashBetweenWriteAndRenameLeavesTheOldValuesAndAHarml
   EXPECT_NE(ReadFile(leftover).find("999"), std::string::npos) << "the new values were written in full";
   EXPECT_EQ(ReadFile(file_), before);
   // A restarted process has another id, so the leftovers it meets belong to
-  // earlier runs: one complete, one cut off mid-write.
+  // earlier runs that no longer run: one complete, one cut off mid-write.
   const fs::path earlier = dir_ / ".settings.json.tmp-4000000";
   const fs::path cutOff = dir_ / ".settings.json.tmp-4000001";
   fs::copy_file(leftover, earlier);
@@ -238,10 +241,76 @@ TEST_F(StoredSettingsTest, CrashBetweenWriteAndRenameLeavesTheOldValuesAndAHarml
   restarted.SetInt("Coins", 120);  // writing goes on as usual
   EXPECT_TRUE(restarted.lastSaveSucceeded());
   EXPECT_FALSE(fs::exists(TempPath())) << "our own leftover was replaced by the rename";
-  EXPECT_EQ(ReadFile(cutOff), R"({"format": "solvane.settings", "ints": {"Coi)") << "other runs' files are not touched";
+  EXPECT_FALSE(fs::exists(earlier)) << "leftovers of writers that no longer run are removed on load";
+  EXPECT_FALSE(fs::exists(cutOff));
   SettingsStore again(file_);
   EXPECT_EQ(again.GetInt("Coins"), 120);
   EXPECT_EQ(again.GetInt("Level"), 3);
+  EXPECT_TRUE(problems_.empty());
+}
+
+TEST_F(StoredSettingsTest, LoadRemovesOnlyTheStaleTemporariesOfItsOwnStore) {
+  struct Leftover {
+    std::string name;
+    bool removed;
+  } leftovers[] = {
+      {".settings.json.tmp-4000000", true},                               // a writer that no longer runs
+      {".settings.json.tmp-" + std::to_string(::getpid()), true},         // this process's stopped write
+      {".settings.json.tmp-" + std::to_string(::getppid()), false},       // a live writer, mid-write
+      {".other.json.tmp-4000000", false},                                 // another store's
+      {".settings.json.tmp-notanumber", false},                           // not a temporary of ours
+      {"settings.json.tmp-4000000", false},
+  };
+  for (const Leftover& l : leftovers) WriteFile(dir_ / l.name, "{}");
+  // A live writer's temporary that has been there far too long is stale as well.
+  WriteFile(dir_ / ".settings.json.tmp-1", "{}");
+  fs::last_write_time(dir_ / ".settings.json.tmp-1", fs::file_time_type::clock::now() - std::chrono::hours(2));
+  SettingsStore s(file_);
+  for (const Leftover& l : leftovers) EXPECT_EQ(fs::exists(dir_ / l.name), !l.removed) << l.name;
+  EXPECT_FALSE(fs::exists(dir_ / ".settings.json.tmp-1"));
+  EXPECT_TRUE(problems_.empty());
+}
+
+// A child process rewrites the settings as fast as it can and is killed at a
+// random moment; each time the file holds one complete state (the two keys
+// are written one change at a time, so they differ by at most one), never less
+// than before, and the next load leaves no temporary behind.
+TEST_F(StoredSettingsTest, AWriterKilledAtRandomMomentsLeavesTheOldOrTheNewState) {
+  {
+    SettingsStore seed(file_);
+    for (int i = 0; i < 200; ++i) seed.SetInt("Filler" + std::to_string(i), i);  // a write of a few kilobytes
+  }
+  std::mt19937 random(19);
+  int previous = 0;
+  for (int trial = 0; trial < 40; ++trial) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      Log::SetEchoToStderr(false);
+      SettingsStore s(file_);
+      s.SetInt("Mirror", s.GetInt("Coins"));  // finishes the state a killed writer left half-way
+      for (int k = s.GetInt("Coins");;) {
+        ++k;
+        s.SetInt("Coins", k);
+        s.SetInt("Mirror", k);
+      }
+    }
+    ::usleep(useconds_t(std::uniform_int_distribution<int>(500, 40000)(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+    SettingsStore after(file_);
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    EXPECT_TRUE(after.setAsidePath().empty()) << "the file was never found damaged";
+    int coins = after.GetInt("Coins"), mirror = after.GetInt("Mirror");
+    EXPECT_TRUE(coins == mirror || coins == mirror + 1) << coins << " / " << mirror;
+    EXPECT_GE(coins, previous);
+    EXPECT_EQ(after.GetInt("Filler199"), 199);
+    EXPECT_TRUE(FilesStartingWith(".settings.json.tmp-").empty()) << "the dead writer's temporary is cleaned up";
+    previous = coins;
+  }
+  EXPECT_GT(previous, 0) << "the writer got some writes done";
   EXPECT_TRUE(problems_.empty());
 }
 

@@ -1,0 +1,114 @@
+// Runs the asset builder as a separate program: the committed mesh asset is
+// what the tool builds from the committed OBJ, `info` describes it, and bad
+// input ends with status 2 and one line saying what and where.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int status = -1;
+  std::string out, err;
+};
+
+ToolRun Assets(const std::string& args) {
+  fs::path program = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "apps" / "solvane-assets";
+  fs::path errFile = fs::temp_directory_path() / ("solvane-assets-test-" + std::to_string(getpid()) + ".err");
+  std::string cmd = "'";
+  cmd += program.string();
+  cmd += "' ";
+  cmd += args;
+  cmd += " 2>'";
+  cmd += errFile.string();
+  cmd += "'";
+  ToolRun r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf;
+  while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  std::ifstream e(errFile);
+  r.err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+  fs::remove(errFile);
+  return r;
+}
+
+std::string Bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const fs::path kMeshes = fs::path(SOLVANE_ASSETS_DIR) / "meshes";
+
+TEST(SolvaneAssets, BuildsTheCommittedBowlAndDescribesIt) {
+  fs::path out = fs::temp_directory_path() / ("bowl-" + std::to_string(getpid()) + ".svtm");
+  // Written beside the committed one, so the stored source path is the same.
+  fs::path twin = kMeshes / ("bowl-rebuilt-" + std::to_string(getpid()) + ".svtm");
+  ToolRun build = Assets("trimesh '" + (kMeshes / "bowl.obj").string() + "' -o '" + twin.string() + "'");
+  ASSERT_EQ(build.status, 0) << build.err;
+  EXPECT_NE(build.out.find("3200 triangles"), std::string::npos) << build.out;
+  EXPECT_EQ(Bytes(twin), Bytes(kMeshes / "bowl.svtm")) << "the committed bowl.svtm is out of date: rebuild it";
+  fs::remove(twin);
+
+  ToolRun info = Assets("info '" + (kMeshes / "bowl.svtm").string() + "'");
+  ASSERT_EQ(info.status, 0) << info.err;
+  for (const char* line : {"format version 1", "vertices: 1681", "triangles: 3200", "maxLevel 6", "depth 5:"})
+    EXPECT_NE(info.out.find(line), std::string::npos) << line << "\n" << info.out;
+
+  ToolRun shallow = Assets("trimesh '" + (kMeshes / "bowl.obj").string() + "' -o '" + out.string() + "' --max-level 2");
+  ASSERT_EQ(shallow.status, 0) << shallow.err;
+  EXPECT_NE(Assets("info '" + out.string() + "'").out.find("maxLevel 2"), std::string::npos);
+  fs::remove(out);
+}
+
+TEST(SolvaneAssets, BadInputEndsWithStatusTwoAndOneLine) {
+  fs::path dir = fs::temp_directory_path() / ("solvane-assets-bad-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "flat.obj") << "v 0 0 0\nv 1 0 0\nv 2 0 0\nf 1 2 3\n";
+  std::ofstream(dir / "broken.obj") << "v 0 0 0\nv 1 0 0\nf 1 2 7\n";
+  std::ofstream(dir / "empty.obj") << "# nothing\n";
+  std::ofstream(dir / "short.svtm") << "SVTM";
+  const std::string d = "'" + dir.string() + "/";
+  struct Case {
+    const char* name;
+    std::string args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"no command", "", "usage"},
+      {"unknown command", "bake x", "unknown command"},
+      {"missing OBJ", "trimesh " + d + "none.obj' -o " + d + "o.svtm'", "none.obj"},
+      {"unreadable face", "trimesh " + d + "broken.obj' -o " + d + "o.svtm'", "broken.obj: line 3"},
+      {"degenerate mesh", "trimesh " + d + "flat.obj' -o " + d + "o.svtm'", "degenerate mesh"},
+      {"mesh without faces", "trimesh " + d + "empty.obj' -o " + d + "o.svtm'", "no faces"},
+      {"no output", "trimesh " + d + "flat.obj'", "usage"},
+      {"bad level", "trimesh " + d + "flat.obj' -o x --max-level ten", "--max-level"},
+      {"info of a non-asset", "info " + d + "flat.obj'", "unknown magic"},
+      {"info of a cut file", "info " + d + "short.svtm'", "truncated"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolRun r = Assets(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    if (std::string(c.says) != "usage") {
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir / "o.svtm"));
+  fs::remove_all(dir);
+}
+
+}  // namespace

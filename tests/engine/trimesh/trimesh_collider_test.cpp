@@ -1,0 +1,277 @@
+// The mesh collider's pair tests on hand-placed shapes, and meshes in a
+// stepped world: rest heights, sleeping, rolling down a mesh incline and
+// crossing shared edges.
+#include <cmath>
+#include <set>
+
+#include "engine/bodies/SVMassBehaviour.h"
+#include "engine/collision/CollisionScene.h"
+#include "engine/collision/SVTrimeshCollider.h"
+#include "host/media/Mesh.h"
+
+namespace SV::testing {
+namespace {
+
+constexpr float kDeg = 0.017453292f;
+
+// A square grid of n x n quads over [-half, half]^2 in x, z, heights y(x, z),
+// fronts facing up.
+std::shared_ptr<SVTrimeshData> Grid(int n, float half, const std::function<float(float, float)>& y) {
+  auto mesh = std::make_shared<host::Mesh>();
+  std::vector<Vec3> v;
+  std::vector<int> t;
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i) {
+      float x = -half + 2 * half * i / n, z = -half + 2 * half * j / n;
+      v.push_back({x, y(x, z), z});
+    }
+  auto at = [n](int i, int j) { return j * (n + 1) + i; };
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      t.insert(t.end(), {at(i, j), at(i, j + 1), at(i + 1, j)});
+      t.insert(t.end(), {at(i + 1, j), at(i, j + 1), at(i + 1, j + 1)});
+    }
+  mesh->SetVertices(v);
+  mesh->SetTriangles(t);
+  auto d = std::make_shared<SVTrimeshData>();
+  d->mesh = mesh;
+  d->CreateFromMesh(nullptr);
+  return d;
+}
+
+class TrimeshScene : public CollisionScene {
+ protected:
+  // A static mesh object whose host box volume covers the asset's bounds.
+  SVTrimeshCollider* MeshObject(const std::string& name, std::shared_ptr<SVTrimeshData> data,
+                                const Vec3& pos = {}, const Quat& rot = Quat::identity()) {
+    host::SceneObject* o = Object(name, pos, rot);
+    auto* v = o->AddComponent<host::BoxVolume>();
+    v->size = Vec3::Max(data->size, Vec3{0.2f, 0.2f, 0.2f});
+    v->center = (data->meshMin + data->meshMax) * 0.5f;
+    auto* m = o->AddComponent<SVTrimeshCollider>();
+    m->data = std::move(data);
+    return m;
+  }
+  SVSphereCollider* DynamicSphere(const std::string& name, const Vec3& pos, float radius) {
+    host::SceneObject* o = Object(name, pos);
+    Body(o);
+    o->AddComponent<host::SphereVolume>()->radius = radius;
+    o->AddComponent<SVMassBehaviour>();
+    return o->AddComponent<SVSphereCollider>();
+  }
+  SVBoxCollider* DynamicBox(const std::string& name, const Vec3& pos, const Quat& rot = Quat::identity()) {
+    host::SceneObject* o = Object(name, pos, rot);
+    Body(o);
+    o->AddComponent<host::BoxVolume>()->size = {1, 1, 1};
+    o->AddComponent<SVMassBehaviour>();
+    return o->AddComponent<SVBoxCollider>();
+  }
+};
+
+// One large triangle in the plane y = 0, normal +Y, as the only triangle of the mesh.
+std::shared_ptr<SVTrimeshData> BigTriangle() {
+  return Grid(1, 50, [](float, float) { return 0.0f; });
+}
+
+TEST_F(TrimeshScene, SphereAgainstATriangle) {
+  struct Case {
+    const char* name;
+    Vec3 centre;
+    float radius;
+    int points;
+    float depth;
+  };
+  // The grid's two triangles meet on the diagonal from (-50, 0, 50) to (50, 0, -50).
+  const Case cases[] = {
+      {"half sunk into the face", {-20, 0.5f, -20}, 1, 1, 0.5f},
+      {"below the face", {-20, -0.5f, -20}, 1, 0, 0},
+      {"level with the plane beside an edge", {-50.8f, 0, -20}, 1, 1, 0.0f},
+      {"centre exactly on the face", {-20, 0, -20}, 1, 1, 1.0f},
+      {"on the shared diagonal: one point, not two", {0, 0.5f, 0}, 1, 1, 0.5f},
+      {"out of reach", {-20, 1.5f, -20}, 1, 0, 0},
+  };
+  SVTrimeshCollider* mesh = MeshObject("Mesh", BigTriangle());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SVSphereCollider* s = Sphere(c.name, c.centre, c.radius);
+    ContactGeomList list;
+    ASSERT_EQ(SVTrimeshCollider::dCollideSTL(*mesh, *s, list), c.points);
+    ASSERT_EQ(list.size(), std::size_t(c.points));
+    if (c.points == 0) continue;
+    EXPECT_TRUE(std::isfinite(list[0].depth));
+    EXPECT_NEAR(list[0].depth, c.depth, 1e-3f);
+    EXPECT_TRUE(host::Approx(list[0].normal, {0, -1, 0}, 1e-5f));
+    EXPECT_EQ(list[0].side2, -1);
+    if (c.centre.x > -50) {
+      EXPECT_TRUE(host::Approx(list[0].pos, {c.centre.x, 0, c.centre.z}, 1e-4f));
+    }
+    s->sceneObject().SetActive(false);
+  }
+}
+
+// Unit cube against one large triangle, y = 0, normal +Y.
+TEST_F(TrimeshScene, BoxAgainstATriangle) {
+  struct Case {
+    const char* name;
+    Vec3 pos;
+    Quat rot;
+    std::size_t points;
+    float deepest;
+  };
+  const Quat cornerDown = Quat::FromToRotation(Vec3{1, 1, 1}.normalized(), {0, 1, 0});
+  const float cornerHeight = std::sqrt(3.0f) * 0.5f;
+  const Case cases[] = {
+      {"face 0.1 below", {-20, 0.4f, -20}, Quat::identity(), 4, 0.1f},
+      {"turned 45 degrees", {-20, 0.4f, -20}, Quat::AngleAxis(45, {0, 1, 0}), 4, 0.1f},
+      {"standing on a corner", {-20, cornerHeight - 0.05f, -20}, cornerDown, 3, 0.05f},
+      {"above", {-20, 0.6f, -20}, Quat::identity(), 0, 0},
+      {"below, rejected by its vertical axis", {-20, -2, -20}, Quat::identity(), 0, 0},
+  };
+  SVTrimeshCollider* mesh = MeshObject("Mesh", Grid(1, 50, [](float, float) { return 0.0f; }));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SVBoxCollider* box = Box(c.name, c.pos, {1, 1, 1}, c.rot);
+    ContactGeomList list;
+    ASSERT_EQ(std::size_t(SVTrimeshCollider::dCollideBTL(*mesh, *box, list)), c.points);
+    ASSERT_EQ(list.size(), c.points);
+    float deepest = 0;
+    for (const auto& g : list) {
+      EXPECT_TRUE(host::Approx(g.normal, {0, -1, 0}, 1e-4f));
+      EXPECT_GE(g.depth, 0.0f);
+      deepest = std::max(deepest, g.depth);
+      EXPECT_EQ(g.side2, -1);
+    }
+    EXPECT_NEAR(deepest, c.deepest, 1e-4f);
+    box->sceneObject().SetActive(false);
+  }
+}
+
+TEST(TrimeshBoxData, SeparatingAxesAndDegenerateTriangles) {
+  using Data = SVTrimeshCollider::TrimeshBoxColliderData;
+  ContactGeomList list;
+  Data r;
+  r.m_mHullBoxRot = Mat4::identity();
+  r.m_vBoxHalfSize = {0.5f, 0.5f, 0.5f};
+  r.m_ContactGeoms = &list;
+  const Vec3 big[3] = {{-50, 0, -50}, {-50, 0, 50}, {50, 0, -50}};
+  // Centre 2 below: the normal axis never rejects a box behind the triangle;
+  // the vertical box axis (3) does.
+  r.m_mHullBoxRot(1, 3) = -2;
+  EXPECT_FALSE(r._cldTestSeparatingAxes(big[0], big[1], big[2]));
+  EXPECT_EQ(r.m_iExitAxis, 3);
+  // A degenerate triangle: no points and no exit axis.
+  r.m_mHullBoxRot(1, 3) = 0.4f;
+  const Vec3 flat[3] = {{0, 0, 0}, {0, 0, 0}, {1, 0, 0}};
+  EXPECT_EQ(r.TestCollisionForSingleTriangle(0, 0, flat), 0);
+  EXPECT_EQ(r.m_iExitAxis, -1);
+  EXPECT_TRUE(list.empty());
+}
+
+TEST_F(TrimeshScene, BoxOverASharedEdgeGetsNoDoubledPoint) {
+  // The cube's bottom face straddles the diagonal of two coplanar triangles:
+  // points on the shared edge come from both and are kept once.
+  SVTrimeshCollider* mesh = MeshObject("Mesh", Grid(1, 5, [](float, float) { return 0.0f; }));
+  SVBoxCollider* box = Box("Box", {0, 0.45f, 0}, {1, 1, 1}, Quat::AngleAxis(10, {0, 1, 0}));
+  ContactGeomList list;
+  int n = SVTrimeshCollider::dCollideBTL(*mesh, *box, list);
+  ASSERT_GT(n, 0);
+  for (std::size_t i = 0; i < list.size(); ++i)
+    for (std::size_t j = i + 1; j < list.size(); ++j)
+      EXPECT_GT((list[i].pos - list[j].pos).magnitude(), 1e-3f) << "points " << i << " and " << j;
+  std::set<int> triangles;
+  for (const auto& g : list) triangles.insert(g.side1);
+  EXPECT_EQ(triangles.size(), 2u);  // both triangles contributed
+}
+
+TEST_F(TrimeshScene, ScaledMeshMapsQueriesAndCorners) {
+  auto data = Grid(1, 1, [](float, float) { return 0.0f; });
+  SVTrimeshCollider* mesh = MeshObject("Mesh", data);
+  mesh->worldScale = {2, 1, 1};
+  mesh->InitAfterResetScales();
+  const Vec3* dv;
+  const std::uint32_t* ids;
+  mesh->FetchTriangle(0, dv, ids);
+  EXPECT_TRUE(host::Approx(dv[2], {2, 0, -1}));  // stored at (1, 0, -1)
+  EXPECT_EQ(ids[2], data->triangles[0].i2);
+  // Half-size (1, 1, 1) at local (4, 0, 0) reaches the asset as (2, 0, 0), half-size (0.5, 1, 1).
+  EXPECT_EQ(mesh->GetTouchedPrimitives(Bounds({4, 0, 0}, {2, 2, 2})).size(), 2u);  // the root holds both
+}
+
+// ---- Stepped ----------------------------------------------------------------
+
+TEST_F(TrimeshScene, SphereAndBoxRestOnAMeshFloor) {
+  surface->mu = 1;
+  MeshObject("Floor", Grid(8, 8, [](float, float) { return 0.0f; }));
+  SVSphereCollider* sphere = DynamicSphere("Sphere", {-3.3f, 0.6f, 1.7f}, 0.5f);
+  SVBoxCollider* box = DynamicBox("Box", {2.6f, 0.6f, -2.2f}, Quat::AngleAxis(20, {0, 1, 0}));
+  int steps = 0;
+  while (box->svRigidbody->autoEnabled() && steps < 600) {
+    host.Step(1);
+    ++steps;
+  }
+  EXPECT_FALSE(box->svRigidbody->autoEnabled()) << "box still awake after " << steps << " steps";
+  EXPECT_NEAR(box->transform().position().y, 0.5f, 0.01f);
+  EXPECT_NEAR(Vec3::Dot(box->transform().up(), {0, 1, 0}), 1.0f, 1e-4f);  // flat
+  EXPECT_NEAR(sphere->transform().position().y, 0.5f, 0.01f);
+  RecordProperty("sphereRestHeight", std::to_string(sphere->transform().position().y));
+  RecordProperty("boxRestHeight", std::to_string(box->transform().position().y));
+}
+
+// Rolling without slipping down an incline of angle t: a = (5/7) g sin t.
+// The incline is a grid of many triangles, so the sphere crosses edges all
+// the way down.
+TEST_F(TrimeshScene, SphereRollsDownAMeshInclineAtFiveSeventhsGSinTheta) {
+  surface->mu = 1000;
+  const float angle = 20 * kDeg;
+  MeshObject("Incline", Grid(16, 16, [&](float x, float) { return -x * std::tan(angle); }));
+  const Vec3 down{std::cos(angle), -std::sin(angle), 0};
+  const Vec3 up{std::sin(angle), std::cos(angle), 0};
+  SVSphereCollider* sphere = DynamicSphere("Ball", Vec3{-12, 12 * std::tan(angle), 0.3f} + up * 0.5f, 0.5f);
+  sphere->svRigidbody->autoDisable.enabled = false;
+  host.Step(30);  // settle onto the slope
+  Vec3 v0 = sphere->svRigidbody->velocities.current.linear;
+  const int n = 60;
+  float maxGap = 0;
+  for (int i = 0; i < n; ++i) {
+    host.Step(1);
+    Vec3 rel = sphere->transform().position() - Vec3{0, 0, 0};
+    float height = Vec3::Dot(rel, up);  // the plane passes through the origin
+    maxGap = std::max(maxGap, std::fabs(height - 0.5f));
+  }
+  Vec3 v1 = sphere->svRigidbody->velocities.current.linear;
+  float dt = n * host::Time::fixedDeltaTime();
+  float a = Vec3::Dot(v1 - v0, down) / dt;
+  float expected = 5.0f / 7.0f * 9.81f * std::sin(angle);
+  EXPECT_NEAR(a, expected, 0.02f * expected);
+  EXPECT_LT(maxGap, 0.01f);  // no bumps at the triangles' edges
+  RecordProperty("meshRollingAcceleration", std::to_string(a));
+  RecordProperty("expected", std::to_string(expected));
+}
+
+}  // namespace
+}  // namespace SV::testing
+
+#include "support/CountingAllocator.h"
+
+namespace SV::testing {
+namespace {
+
+// Boxes and spheres resting on a mesh allocate nothing from step to step: the
+// octree query, the triangle fetch and the per-triangle tests reuse storage.
+TEST_F(TrimeshScene, RestingOnAMeshAllocatesNothingPerStep) {
+  if (!counting_allocator::kReliable) GTEST_SKIP() << "allocations are not counted under the address sanitizer";
+  surface->mu = 1;
+  MeshObject("Floor", Grid(8, 8, [](float x, float z) { return 0.05f * (x + z); }));
+  std::vector<SVRigidbody*> bodies = {DynamicBox("Box", {1.3f, 0.7f, -2.1f})->svRigidbody.get(),
+                                      DynamicSphere("Ball", {-2.4f, 0.6f, 1.1f}, 0.5f)->svRigidbody.get()};
+  for (SVRigidbody* b : bodies) b->autoDisable.enabled = false;
+  host.Step(120);
+  ASSERT_GT(world->ContactCount(), 2);
+  counting_allocator::counting = true;
+  host.Step(60);
+  counting_allocator::counting = false;
+  EXPECT_EQ(counting_allocator::allocations.load(), 0);
+}
+
+}  // namespace
+}  // namespace SV::testing
