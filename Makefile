@@ -1,15 +1,18 @@
-# Two entry points for a fresh machine: `make run` and `make test`.
+# Entry points for a fresh machine: `make` builds, `make run` starts the viewer,
+# `make test` runs every test. WERROR=ON turns compiler warnings into errors (CI).
 PRESET ?= release
 JOBS ?= $(shell nproc)
+WERROR ?= OFF
 BUILD := build/$(PRESET)
 
-.PHONY: deps configure build run demos test sanitize bench clean
+.DEFAULT_GOAL := build
+.PHONY: deps configure build run demos test sanitize bench bench-docs clean
 
 deps:
 	@bash scripts/install-deps.sh
 
 configure: deps
-	@cmake --preset $(PRESET) >/dev/null
+	@cmake --preset $(PRESET) -DSOLVANE_WERROR=$(WERROR) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -26,10 +29,17 @@ test: build
 sanitize:
 	@$(MAKE) test PRESET=sanitize
 
+# The benchmark writes its CSV and plot under build/release; bench-docs runs it
+# and refreshes the table and plot in docs/benchmarks.md and docs/images.
 bench: deps
-	@cmake --preset release >/dev/null
+	@cmake --preset release -DSOLVANE_WERROR=$(WERROR) >/dev/null
 	@cmake --build build/release -j $(JOBS) --target solvane-bench
 	@bash scripts/bench.sh build/release
+
+bench-docs: deps
+	@cmake --preset release -DSOLVANE_WERROR=$(WERROR) >/dev/null
+	@cmake --build build/release -j $(JOBS) --target solvane-bench
+	@bash scripts/bench.sh build/release --docs
 
 clean:
 	rm -rf build

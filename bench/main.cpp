@@ -234,7 +234,19 @@ class QuietReporter : public benchmark::BenchmarkReporter {
 
 int main(int argc, char** argv) {
   using namespace bench;
+  // By default the sweep goes next to the build's other outputs, never into
+  // the source tree: build/<preset>/bench-sweep.csv beside bench/.
   std::string csv = "bench-sweep.csv";
+  {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+      std::string dir(self, std::size_t(n));
+      dir = dir.substr(0, dir.rfind('/'));  // .../bench
+      dir = dir.substr(0, dir.rfind('/'));  // the build folder
+      csv = dir + "/bench-sweep.csv";
+    }
+  }
   bool quick = false;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {

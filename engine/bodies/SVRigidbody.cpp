@@ -1,6 +1,9 @@
 #include "engine/bodies/SVRigidbody.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "engine/bodies/SVMassBehaviour.h"
 #include "engine/collision/SVCollider.h"
@@ -10,9 +13,23 @@
 #include "engine/math/TransformExtension.h"
 #include "engine/math/Vector3Extension.h"
 #include "host/scene/ComponentType.h"
+#include "engine/math/SceneObjectExtension.h"
 #include "host/scene/SceneObject.h"
+#include "host/services/Log.h"
 
 namespace SV {
+
+namespace {
+bool IsFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool IsFinite(const Quat& q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+std::string ToString(const Vec3& v) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "(%g, %g, %g)", double(v.x), double(v.y), double(v.z));
+  return buf;
+}
+}  // namespace
 
 HOST_DEFINE_RECORD(Velocity) {
   r.Field("linear", &Velocity::linear, host::MagnitudeUpTo(SVRigidbody::MAX_SPEED));
@@ -246,7 +263,12 @@ void SVRigidbody::FixedStep(const StepContext& step) {
   Quat dq = Vector3Extension::DQfromW(w, q0);
   Quat q = q0.normalized();
   QuaternionExtension::MultiplyAdd(q, dq, h);
-  t.SetPositionAndRotation(pos, q.normalized());
+  q = q.normalized();
+  if (!IsFinite(pos) || !IsFinite(q) || !IsFinite(v) || !IsFinite(w)) {
+    StopNonFinite();
+    return;
+  }
+  t.SetPositionAndRotation(pos, q);
 
   // With no samples the weight is unbounded; the average then follows the velocity.
   float k = autoDisable.average_samples > 0 ? 1.0f / float(autoDisable.average_samples) : 1.0f;
@@ -254,6 +276,24 @@ void SVRigidbody::FixedStep(const StepContext& step) {
   velocities.average.angular = velocities.average.angular * (1.0f - k) + w * k;
   velocities.average10.linear = velocities.average10.linear * 0.9f + v * 0.1f;
   velocities.average10.angular = velocities.average10.angular * 0.9f + w * 0.1f;
+}
+
+// Last line of defence: a body whose motion overflowed is held where it last
+// was and taken out of the simulation, so the value never reaches its island,
+// the transforms or any output.
+void SVRigidbody::StopNonFinite() {
+  bool finitePose = IsFinite(previousPosition) && IsFinite(previousRotation);
+  transform().SetPositionAndRotation(finitePose ? previousPosition : Vec3{},
+                                     finitePose ? previousRotation : Quat::identity());
+  const Velocity& v = velocities.current;
+  host::Log::Warning("SVRigidbody \"" + SceneObjectExtension::FullPath(sceneObject()) +
+                     "\": its pose or velocity is not a finite number (velocity " + ToString(v.linear) +
+                     ", angular " + ToString(v.angular) + "); the body is stopped and disabled");
+  velocities.Zero();
+  facc = Vec3{};
+  tacc = Vec3{};
+  _autoEnabled = false;
+  stoppedNonFinite = true;
 }
 
 void SVRigidbody::HandleAutoDisabling(const StepContext& step) {

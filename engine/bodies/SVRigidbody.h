@@ -74,6 +74,9 @@ class SVRigidbody : public host::Component {
   Vec3 cforcel;                      // constraint accelerations of the last solve
   Vec3 cforcea;
   bool inWorld = false;              // registered with the world instance
+  // Set when FixedStep met a pose or velocity that is not finite: the body was
+  // put back, stopped, and is to be disabled by the world after the pass.
+  bool stoppedNonFinite = false;
 
   SVRigidbody();
   ~SVRigidbody() override;
@@ -134,6 +137,7 @@ class SVRigidbody : public host::Component {
   bool _autoEnabled = true;
 
   void BindColliders();
+  void StopNonFinite();
   void SetMassFromColliders(const std::vector<SVCollider*>& C);
 };
 

@@ -119,7 +119,8 @@ void SVContact::getInfo2(ConstraintRows J, const StepContext& step) {
   const float d = std::fmax(contactGeom.depth - s.min_depth, 0.0f);
   const float vN = s.Has(Mode::MotionN) ? s.motionN : 0.0f;
   r0.cfm = rowCfm;
-  r0.c = rowErp * fps * d + vN;
+  // Deep overlaps (bodies spawned inside each other) separate at a bounded speed.
+  r0.c = std::fmin(rowErp * fps * d, step.maxDepenetrationSpeed) + vN;
   if (s.Has(Mode::Bounce)) {
     float u = Vec3::Dot(r0.J1l, B1->velocities.current.linear) + Vec3::Dot(r0.J1a, B1->velocities.current.angular);
     if (B2)

@@ -86,50 +86,53 @@ bool SVTrimeshCollider::GetContactData(const Vec3& center, float radius, const V
   float t = b * p - a * q;
   float D;
   auto F = [&](float s_, float t_) { return s_ * (a * s_ + b * t_ + 2 * p) + t_ * (b * s_ + c * t_ + 2 * q) + f; };
-  // s = 0, t on [0, 1].
-  auto edgeT = [&]() {
-    s = 0;
-    if (q >= 0) {
-      t = 0;
+  // The minimum on an edge from the first corner, the coordinate S along it
+  // zero, T on [0, 1] (A, P the terms of T's edge). Called as (c, q, s, t) for
+  // the edge s = 0 and as (a, p, t, s) for the edge t = 0.
+  auto edge = [&](float A, float P, float& S, float& T) {
+    S = 0;
+    if (P >= 0) {
+      T = 0;
       D = f;
-    } else if (-q >= c) {
-      t = 1;
-      D = c + 2 * q + f;
+    } else if (-P >= A) {
+      T = 1;
+      D = A + 2 * P + f;
     } else {
-      t = -q / c;
-      D = q * t + f;
+      T = -P / A;
+      D = P * T + f;
     }
   };
-  // t = 0, s on [0, 1].
-  auto edgeS = [&]() {
-    t = 0;
-    if (p >= 0) {
-      s = 0;
-      D = f;
-    } else if (-p >= a) {
-      s = 1;
-      D = a + 2 * p + f;
+  // Beyond the far edge s + t = 1 on the side where S < 0: the far edge or
+  // the edge S = 0. Called as (a, p, c, q, s, t) and mirrored as (c, q, a, p, t, s).
+  const float den = a - 2 * b + c;
+  auto beyond = [&](float A, float P, float C, float Q, float& S, float& T) {
+    if (C + Q > b + P) {
+      float num = (C + Q) - (b + P);
+      if (num >= den) {
+        S = 1;
+        T = 0;
+        D = A + 2 * P + f;
+      } else {
+        S = num / den;
+        T = 1 - S;
+        D = F(s, t);
+      }
+    } else if (C + Q <= 0) {
+      S = 0;
+      T = 1;
+      D = C + 2 * Q + f;
     } else {
-      s = -p / a;
-      D = p * s + f;
+      edge(C, Q, S, T);
     }
   };
   if (s + t <= det) {
     if (s < 0) {
-      if (t < 0 && p < 0) {
-        t = 0;
-        if (-p >= a) {
-          s = 1;
-          D = a + 2 * p + f;
-        } else {
-          s = -p / a;
-          D = p * s + f;
-        }
-      } else {
-        edgeT();
-      }
+      if (t < 0 && p < 0)
+        edge(a, p, t, s);
+      else
+        edge(c, q, s, t);
     } else if (t < 0) {
-      edgeS();
+      edge(a, p, t, s);
     } else if (a * c - b * b == 0) {
       s = t = 0;
       D = INFINITY;
@@ -138,73 +141,24 @@ bool SVTrimeshCollider::GetContactData(const Vec3& center, float radius, const V
       t /= det;
       D = F(s, t);
     }
+  } else if (s < 0) {
+    beyond(a, p, c, q, s, t);
+  } else if (t < 0) {
+    beyond(c, q, a, p, t, s);
   } else {
-    float den = a - 2 * b + c;
-    if (s < 0) {
-      if (c + q > b + p) {
-        float num = (c + q) - (b + p);
-        if (num >= den) {
-          s = 1;
-          t = 0;
-          D = a + 2 * p + f;
-        } else {
-          s = num / den;
-          t = 1 - s;
-          D = F(s, t);
-        }
-      } else {
-        s = 0;
-        if (c + q <= 0) {
-          t = 1;
-          D = c + 2 * q + f;
-        } else if (q >= 0) {
-          t = 0;
-          D = f;
-        } else {
-          t = -q / c;
-          D = q * t + f;
-        }
-      }
-    } else if (t < 0) {
-      if (a + p > b + q) {
-        float num = (a + p) - (b + q);
-        if (num >= den) {
-          t = 1;
-          s = 0;
-          D = c + 2 * q + f;
-        } else {
-          t = num / den;
-          s = 1 - t;
-          D = F(s, t);
-        }
-      } else {
-        t = 0;
-        if (a + p <= 0) {
-          s = 1;
-          D = a + 2 * p + f;
-        } else if (p >= 0) {
-          s = 0;
-          D = f;
-        } else {
-          s = -p / a;
-          D = p * s + f;
-        }
-      }
+    float num = (c + q) - (b + p);
+    if (num <= 0) {
+      s = 0;
+      t = 1;
+      D = c + 2 * q + f;
+    } else if (num >= den) {
+      s = 1;
+      t = 0;
+      D = a + 2 * p + f;
     } else {
-      float num = (c + q) - (b + p);
-      if (num <= 0) {
-        s = 0;
-        t = 1;
-        D = c + 2 * q + f;
-      } else if (num >= den) {
-        s = 1;
-        t = 0;
-        D = a + 2 * p + f;
-      } else {
-        s = num / den;
-        t = 1 - s;
-        D = F(s, t);
-      }
+      s = num / den;
+      t = 1 - s;
+      D = F(s, t);
     }
   }
   u = s;

@@ -32,6 +32,8 @@ HOST_DEFINE_COMPONENT(SVEngine, "SV.SVEngine") {
   t.Field("handleAutoDisablingOfBodies", &SVEngine::handleAutoDisablingOfBodies);
   t.Field("drawPhysics", &SVEngine::drawPhysics);
   t.Field("Gravity", &SVEngine::Gravity, host::MagnitudeUpTo(SVEngine::MAX_GRAVITY));
+  t.Field("maxContactsPerPass", &SVEngine::maxContactsPerPass, host::InRange(0, 100000000));
+  t.Field("maxDepenetrationSpeed", &SVEngine::maxDepenetrationSpeed, host::PositiveUpTo(1e30));
   // The world's on-create runs before the other engine components of its scene.
   t.Order(-1000);
 }
@@ -182,20 +184,38 @@ void SVEngine::RegisterCollision(SVCollider* col0, SVCollider* col1) {
   if (collisionTable.Get(id0, id1) == stamp) return;
   PassTimer pairTimer(PassTimings::Instance().pairTests);
 
+  // Bodies spawned into one spot pair with each other: the bound keeps the
+  // contacts (each a pooled scene object) and the pair records from growing
+  // with the square of their number. Pairs beyond it are dropped whole.
+  const int room = ContactLimit() - currentContact;
+  if (room <= 0) {
+    WarnContactLimit();
+    collisionTable.Set(id0, id1, stamp);
+    return;
+  }
   SVCollision* r = getNextCollision();
   r->Set(col0, col1);
   collisions.push_back(r);
-  if (r->GenerateContactGeoms_Managed() > 0) {
+  if (r->GenerateContactGeoms_Managed() > room) {
+    WarnContactLimit();
+    r->contactGeoms.resize(std::size_t(room));
+  }
+  if (!r->contactGeoms.empty()) {
     r->SetupContact(*this);
-    // The record may have swapped its colliders; handlers see its final order.
-    SVCollider* first = r->col0;
-    SVCollider* second = r->col1;
-    if (SVRigidbody* body = first ? first->svRigidbody.get() : nullptr; body && body->HasCollisionHandlers())
-      body->OnCollision(*r);
-    if (SVRigidbody* body = second ? second->svRigidbody.get() : nullptr; body && body->HasCollisionHandlers())
-      body->OnCollision(*r);
+    // The reported order, even when the record swapped its colliders for the test.
+    if (SVRigidbody* body = col0->svRigidbody.get(); body && body->HasCollisionHandlers()) body->OnCollision(*r);
+    if (SVRigidbody* body = col1->svRigidbody.get(); body && body->HasCollisionHandlers()) body->OnCollision(*r);
   }
   collisionTable.Set(id0, id1, stamp);
+}
+
+void SVEngine::WarnContactLimit() {
+  if (contactLimitWarned) return;
+  contactLimitWarned = true;
+  host::Log::Warning("SVEngine: a pass reached the most contacts it may have (" + std::to_string(ContactLimit()) +
+                     "; maxContactsPerPass " +
+                     (maxContactsPerPass > 0 ? std::to_string(maxContactsPerPass) : std::string("0: automatic")) +
+                     "); further contacts of such passes are dropped. Are many bodies overlapping in one place?");
 }
 
 SVCollision* SVEngine::getNextCollision() {
@@ -248,7 +268,14 @@ void SVEngine::ReleaseContacts() {
 }
 
 StepContext SVEngine::MakeStepContext() const {
-  return StepContext::ForStep(host::Time::fixedDeltaTime(), qs);
+  StepContext step = StepContext::ForStep(host::Time::fixedDeltaTime(), qs);
+  step.maxDepenetrationSpeed = maxDepenetrationSpeed;
+  return step;
+}
+
+int SVEngine::ContactLimit() const {
+  if (maxContactsPerPass > 0) return maxContactsPerPass;
+  return std::max(AUTO_CONTACTS_MINIMUM, AUTO_CONTACTS_PER_BODY * int(rigidbodies.size()));
 }
 
 void SVEngine::ResetTransformsAndInitColliders() {
@@ -320,8 +347,14 @@ void SVEngine::Step() {
 
   {
     PassTimer integrationTimer(timings.integration);
-    for (SVRigidbody* b : rigidbodies) b->FixedStep(step);
+    for (SVRigidbody* b : rigidbodies) {
+      b->FixedStep(step);
+      if (b->stoppedNonFinite) bodyScratch_.push_back(b);
+    }
   }
+  // Disabling unregisters, so it waits until the list is no longer walked.
+  for (SVRigidbody* b : bodyScratch_) b->SetEnabled(false);
+  bodyScratch_.clear();
 
   TrimPools();
   EngineTime += 1;

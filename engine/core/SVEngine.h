@@ -47,6 +47,9 @@ class SVEngine : public Singleton<SVEngine> {
   // Bounds of the settings, refused beyond on load and in SetNumIterations.
   static constexpr int MAX_ITERATIONS = 1000;
   static constexpr float MAX_GRAVITY = 1e4f;
+  static constexpr int AUTO_CONTACTS_PER_BODY = 64;
+  static constexpr int AUTO_CONTACTS_MINIMUM = 4096;
+  static constexpr float DEFAULT_MAX_DEPENETRATION_SPEED = 1e30f;
 
   // Settings
   int LAYER_STATIC = 8;    // colliders without a body, disabled bodies
@@ -56,11 +59,20 @@ class SVEngine : public Singleton<SVEngine> {
   bool handleAutoDisablingOfBodies = true;
   bool drawPhysics = false;
   Vec3 Gravity{0.0f, -9.81f, 0.0f};
+  // Bounds of overlapping scenes. The most contacts one pass may have: 0 lets
+  // the world choose AUTO_CONTACTS_PER_BODY per body (at least
+  // AUTO_CONTACTS_MINIMUM), far above what resting bodies need; a warning
+  // says once when a pass reaches it.
+  int maxContactsPerPass = 0;
+  // Most speed at which contacts push overlapping bodies apart, world units per second.
+  float maxDepenetrationSpeed = DEFAULT_MAX_DEPENETRATION_SPEED;
 
   SVEngine();
   ~SVEngine() override;
 
   int NumIterations() const { return numIterations; }
+  // The most contacts of one pass (maxContactsPerPass, or the automatic bound).
+  int ContactLimit() const;
   void SetNumIterations(int n);
 
   // ---- Read-only view for tools, tests and the benchmark ----------------
@@ -148,6 +160,7 @@ class SVEngine : public Singleton<SVEngine> {
   host::Ref<SVSurfaceParameters> defaultSurfaceParameters;  // empty once destroyed: contacts fall back
   host::Ref<host::SceneObject> contacts;  // parent of the pooled contacts
   bool needToSortRigidbodies = false;
+  bool contactLimitWarned = false;  // the contact bound warns once per world
   int currentColliderId = 0;
   int collisionTableSize = INITIALCOLLISIONTABLESIZE;
   CollisionTable collisionTable;  // stamps of the pairs handled in the current tick
@@ -161,6 +174,7 @@ class SVEngine : public Singleton<SVEngine> {
   void initWorkStructs();
   void CheckLayers() const;
   void TrimPools();
+  void WarnContactLimit();
   // Empties the contact lists of every body the pass's contacts were given to.
   void ReleaseContacts();
   void GrowCollisionTable(int id);

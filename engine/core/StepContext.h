@@ -22,6 +22,9 @@ struct StepContext {
   float fps = 50.0f;   // 1 / h; turns position errors into correcting velocities
   QuickStepParameters qs;
   StepGenerator generator = &SharedGenerator;
+  // Most speed at which a contact pushes penetrating bodies apart to correct
+  // their overlap (the world's maxDepenetrationSpeed).
+  float maxDepenetrationSpeed = 1e30f;
 
   // A context for a step of length h.
   static StepContext ForStep(float h, const QuickStepParameters& qs = {}) {

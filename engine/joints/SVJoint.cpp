@@ -66,6 +66,10 @@ void SVJoint::Attach2() {
 }
 
 void SVJoint::Detach() {
+  // Only the attached state decides, not body0/body1: with both cleared after
+  // attaching, returning early would leave the joint in the world's list and
+  // its nodes on the bodies after it is disabled or destroyed. The nodes name
+  // the bodies it was attached to.
   if (!attached) return;
   if (SVEngine* world = SVEngine::Instance()) world->UnregisterJoint(this);
   auto removeOne = [](std::vector<JointNode>& list, const JointNode& node) {

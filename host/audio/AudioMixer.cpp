@@ -9,8 +9,9 @@
 namespace host {
 namespace {
 
-// Mixes one voice (out may be null: advance only). False once it has ended.
-bool MixVoice(AudioSource::Voice& v, float gain, float pitch, float* out, int frames, int rate) {
+// Mixes one voice (out may be null: advance only, by any number of frames in
+// one step) at a playback rate. False once it has ended.
+bool MixVoice(AudioSource::Voice& v, float gain, float pitch, float* out, double frames, int rate) {
   const AudioClip& c = *v.clip;
   const double step = double(c.frequency()) / rate * pitch;
   const double length = double(c.frames());
@@ -21,7 +22,8 @@ bool MixVoice(AudioSource::Voice& v, float gain, float pitch, float* out, int fr
     v.position = std::fmod(v.position, length);
     return true;
   }
-  for (int i = 0; i < frames; ++i) {
+  const int count = int(frames);
+  for (int i = 0; i < count; ++i) {
     if (v.position >= length) {
       if (!v.loop) return false;
       v.position = std::fmod(v.position, length);
@@ -52,8 +54,8 @@ void AudioMixer::Add(AudioSource* s) {
 
 void AudioMixer::Remove(AudioSource* s) { sources_.erase(std::remove(sources_.begin(), sources_.end(), s), sources_.end()); }
 
-void AudioMixer::Run(float* out, int frames, int rate) {
-  if (frames <= 0 || rate <= 0) return;
+void AudioMixer::Run(float* out, double frames, int rate) {
+  if (!(frames > 0.0) || rate <= 0) return;
   float master = std::isfinite(masterVolume) ? Mathf::Clamp01(masterVolume) : 0.0f;
   for (AudioSource* s : sources_) {
     float pitch = std::isfinite(s->pitch) ? Mathf::Clamp(s->pitch, 0.05f, 8.0f) : 1.0f;
@@ -71,23 +73,24 @@ void AudioMixer::Run(float* out, int frames, int rate) {
                 shots.end());
   }
   if (out)
-    for (int i = 0; i < 2 * frames; ++i) out[i] = Mathf::Clamp(out[i], -1.0f, 1.0f);
+    for (int i = 0; i < 2 * int(frames); ++i) out[i] = Mathf::Clamp(out[i], -1.0f, 1.0f);
 }
 
-void AudioMixer::Mix(float* out, int frames, int sampleRate) { Run(out, frames, sampleRate); }
+void AudioMixer::Mix(float* out, int frames, int sampleRate) { Run(out, double(frames), sampleRate); }
 
 void AudioMixer::Advance(double seconds) {
   if (!(seconds > 0.0) || !std::isfinite(seconds)) return;
   // Advance at a nominal rate in whole frames; the fraction is carried over.
+  // The count stays a double: any frame time, however long, is one step per
+  // voice and never converts out of an integer's range.
+  // Beyond a few million years the phase of a looping voice means nothing;
+  // the cap keeps the frame count finite.
   constexpr int rate = 48000;
+  seconds = std::min(seconds, 1e15);
   double total = seconds * rate + carry_;
-  auto frames = std::int64_t(total);
-  carry_ = total - double(frames);
-  while (frames > 0) {
-    int n = int(std::min<std::int64_t>(frames, 1 << 24));
-    Run(nullptr, n, rate);
-    frames -= n;
-  }
+  double frames = std::floor(total);
+  carry_ = total - frames;
+  if (frames > 0.0) Run(nullptr, frames, rate);
 }
 
 }  // namespace host

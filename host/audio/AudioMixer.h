@@ -27,7 +27,7 @@ class AudioMixer {
   const std::vector<AudioSource*>& sources() const { return sources_; }
 
  private:
-  void Run(float* out, int frames, int sampleRate);
+  void Run(float* out, double frames, int sampleRate);
   std::vector<AudioSource*> sources_;
   double carry_ = 0.0;  // frames not yet advanced (headless)
 };

@@ -1,9 +1,6 @@
 #include "host/media/MediaFields.h"
 
-#include <fstream>
-#include <iterator>
 
-#include "host/media/Image.h"
 #include "host/media/MeshJson.h"
 #include "host/media/ObjFile.h"
 #include "host/scene/AssetRef.h"

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "host/media/Primitives.h"
+#include "host/media/ReadFile.h"
 
 namespace host {
 
@@ -229,22 +230,8 @@ bool MeshJson::Read(const OJson& doc, Mesh& mesh, std::string& error) {
 }
 
 bool MeshJson::Load(const std::filesystem::path& file, Mesh& mesh, std::string& error) {
-  std::error_code ec;
-  auto size = std::filesystem::file_size(file, ec);
-  if (ec) {
-    error = file.string() + ": " + ec.message();
-    return false;
-  }
-  if (size > MaxFileBytes) {
-    error = file.string() + ": file too large for a mesh";
-    return false;
-  }
-  std::ifstream in(file, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) {
-    error = file.string() + ": cannot be read";
-    return false;
-  }
+  std::string text;
+  if (!ReadWholeFile(file, MaxFileBytes, "mesh", text, error)) return false;
   OJson doc = OJson::parse(text, nullptr, false);
   if (doc.is_discarded()) {
     error = file.string() + ": not valid JSON";

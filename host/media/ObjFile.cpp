@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <vector>
+
+#include "host/media/ReadFile.h"
 
 namespace host {
 
@@ -103,22 +103,8 @@ bool ObjFile::Read(std::string_view text, Mesh& mesh, std::string& error) {
 }
 
 bool ObjFile::Load(const std::filesystem::path& file, Mesh& mesh, std::string& error) {
-  std::error_code ec;
-  auto size = std::filesystem::file_size(file, ec);
-  if (ec) {
-    error = file.string() + ": " + ec.message();
-    return false;
-  }
-  if (size > MaxFileBytes) {
-    error = file.string() + ": file too large for a mesh";
-    return false;
-  }
-  std::ifstream in(file, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) {
-    error = file.string() + ": cannot be read";
-    return false;
-  }
+  std::string text;
+  if (!ReadWholeFile(file, MaxFileBytes, "mesh", text, error)) return false;
   if (!Read(text, mesh, error)) {
     error = file.string() + ": " + error;
     return false;

@@ -8,6 +8,7 @@
 
 #include "host/app/Application.h"
 #include "host/media/Image.h"
+#include "host/media/ReadFile.h"
 #include "host/services/Log.h"
 
 namespace host {
@@ -88,24 +89,10 @@ std::filesystem::path Texture::AssetsFolder() {
 }
 
 std::shared_ptr<Texture> Texture::LoadFile(const std::string& file, std::string& error) {
-  std::error_code ec;
-  auto size = std::filesystem::file_size(file, ec);
-  if (ec) {
-    error = file + ": " + ec.message();
-    return nullptr;
-  }
-  if (size > Image::MaxBytes) {
-    error = file + ": file too large for a picture";
-    return nullptr;
-  }
-  std::ifstream in(file, std::ios::binary);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() != size) {
-    error = file + ": cannot be read";
-    return nullptr;
-  }
+  std::string bytes;
+  if (!ReadWholeFile(file, Image::MaxBytes, "picture", bytes, error)) return nullptr;
   std::string why;
-  auto tex = Image::Decode(bytes, why);
+  auto tex = Image::Decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), why);
   if (!tex) {
     error = file + ": " + why;
     return nullptr;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/support/WorldFixture.h"
+#include "host/services/Log.h"
 #include "host/time/Time.h"
 
 namespace SV {
@@ -264,6 +266,47 @@ TEST(SVRigidbodyTest, DisablingClearsContactsBothWaysAndStopsTheBody) {
   EXPECT_EQ(a->velocities.current.linear, Vec3{});
   EXPECT_EQ(a->velocities.average.linear, (Vec3{1, 2, 3}));
   EXPECT_EQ(std::count(f.world->Bodies().begin(), f.world->Bodies().end(), a), 0);
+}
+
+}  // namespace
+}  // namespace SV
+
+namespace SV {
+namespace {
+
+// Values set by code bypass the scene ranges; a body whose motion then
+// overflows is stopped where it last was and disabled, with one warning
+// naming it, while the body joined to it runs on with finite numbers.
+TEST(SVRigidbodyTest, ABodyWhoseMotionOverflowsIsStoppedAndDisabledWithOneWarning) {
+  testing::WorldFixture f;
+  host::Log::SetEchoToStderr(false);
+  std::vector<std::string> warnings;
+  host::ScopedLogSubscription sub([&](const std::string& m, const std::string&, host::LogType t) {
+    if (t == host::LogType::Warning) warnings.push_back(m);
+  });
+  SVRigidbody* wild = f.Body("Wild", Vec3{0, 10, 0});
+  SVRigidbody* calm = f.Body("Calm", Vec3{3, 10, 0});
+  wild->linearDamping = 10.0f;  // each pass multiplies the velocity by -9
+  calm->noGravity = true;
+  for (int pass = 0; pass < 80; ++pass) f.Step();
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("SVRigidbody \"Wild\": its pose or velocity is not a finite number"), std::string::npos)
+      << warnings[0];
+  EXPECT_FALSE(wild->enabled());
+  EXPECT_FALSE(wild->inWorld);
+  for (float c : {wild->transform().position().x, wild->transform().position().y, wild->transform().rotation().w,
+                  wild->velocities.current.linear.y})
+    EXPECT_TRUE(std::isfinite(c));
+  EXPECT_TRUE(calm->enabled());
+  EXPECT_TRUE(std::isfinite(calm->transform().position().y));
+
+  // A pose made non-finite from outside is caught the same way.
+  calm->transform().SetPosition(Vec3{NAN, 0, 0});
+  f.Step();
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_NE(warnings[1].find("\"Calm\""), std::string::npos);
+  EXPECT_EQ(calm->transform().position(), Vec3{});
+  host::Log::SetEchoToStderr(true);
 }
 
 }  // namespace

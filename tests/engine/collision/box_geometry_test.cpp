@@ -96,6 +96,19 @@ TEST(BoxBoxAxes, CrossedEdgesPickAnEdgeAxis) {
   EXPECT_NEAR(r.list[0].depth, 0.05f, 1e-4f);
 }
 
+TEST(BoxBoxAxes, NearTieGoesToTheFaceAxis) {
+  // A pose where the deepest-separating edge axis is about 1% shallower than
+  // the best face axis (separations -0.2722 and -0.2750): the search scales
+  // edge values by 1.05 before comparing, so the face of box2 (code 6) still
+  // gives the normal and a face patch of contacts. Without the penalty the
+  // edge axis would win with a single point.
+  auto r = Collide({0, 0, 0}, Quat::identity(), kUnit, {-0.633f, -0.978f, -0.248f},
+                   Quat::Euler(307.168f, 359.655f, 108.840f), kUnit);
+  EXPECT_EQ(r.code, 6);
+  EXPECT_NEAR(r.depth, 0.2750f, 1e-3f);
+  EXPECT_GT(r.n, 1);
+}
+
 TEST(BoxBoxAxes, ParallelBoxesNeverPickAnEdgeAxis) {
   // Offsets on several axes at once: the face axis of least penetration wins
   // and the contacts are a face patch.

@@ -208,6 +208,29 @@ TEST_F(Dispatch, ContactSetupHandlersRunFirstColliderFirstOncePerContact) {
   EXPECT_EQ(testing::WorldAccess::contactsPool(*world)[0]->contactInfo.fdir1, (Vec3{1, 0, 0}));
 }
 
+TEST_F(Dispatch, CollisionHandlersRunInTheReportedOrderWhenTheRecordSwaps) {
+  for (bool sphereFirst : {true, false}) {
+    SCOPED_TRACE(sphereFirst ? "sphere reported first" : "box reported first (the record swaps)");
+    SVBoxCollider* box = Box(sphereFirst ? "BoxA" : "BoxB", {0, 0, 0}, {1, 1, 1});
+    SVSphereCollider* sphere = Sphere(sphereFirst ? "SphereA" : "SphereB", {0, 0.9f, 0}, 0.5f);
+    std::vector<std::string> calls;
+    box->svRigidbody->SubscribeCollision([&](SVCollision& r) {
+      EXPECT_EQ(r.col0, sphere);  // the record's own order is the test's
+      calls.push_back("box");
+    });
+    sphere->svRigidbody->SubscribeCollision([&](SVCollision&) { calls.push_back("sphere"); });
+    if (sphereFirst)
+      Report(*sphere, *box);
+    else
+      Report(*box, *sphere);
+    const std::vector<std::string> expected =
+        sphereFirst ? std::vector<std::string>{"sphere", "box"} : std::vector<std::string>{"box", "sphere"};
+    EXPECT_EQ(calls, expected);
+    box->sceneObject().SetActive(false);
+    sphere->sceneObject().SetActive(false);
+  }
+}
+
 TEST_F(Dispatch, DisabledColliderIsIgnoredAndKeepsItsId) {
   SVSphereCollider* a = Sphere("A", {0, 0, 0}, 0.5f);
   SVSphereCollider* b = Sphere("B", {0.8f, 0, 0}, 0.5f);

@@ -189,6 +189,23 @@ TEST_F(IslandsTest, JointToAnInactiveBodyLinksNothing) {
   EXPECT_NEAR(a->velocities.current.linear.y, -3 * 0.1962f, 1e-5f);  // solved alone
 }
 
+TEST_F(IslandsTest, JointToABodyOutsideTheWorldLinksNothing) {
+  // B stays active and enabled but leaves the world's registry: the search
+  // must not pull it into A's island, where the solver would change its
+  // velocity though no pass ever moves it.
+  SVRigidbody* a = f.Body("A", Vec3{0, 5, 0});
+  SVRigidbody* b = f.Body("B", Vec3{1, 5, 0});
+  ScriptedJoint* j = Link(f, a, b);
+  f.Step();
+  f.world->UnregisterRigidbody(b);
+  ASSERT_TRUE(b->isActiveAndEnabled());
+  const Vec3 v = b->velocities.current.linear;
+  f.Step(3);
+  EXPECT_EQ(j->info2Calls, 1);  // the first pass only
+  EXPECT_EQ(b->velocities.current.linear, v);
+  EXPECT_NEAR(a->velocities.current.linear.y, -3 * 0.1962f, 0.2f);  // falling on alone
+}
+
 TEST_F(IslandsTest, JointToTheWorldHasNoSecondBody) {
   SVRigidbody* a = f.Body("A", Vec3{0, 5, 0});
   ScriptedJoint* j = Link(f, a, nullptr);

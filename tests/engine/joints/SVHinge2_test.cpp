@@ -68,7 +68,9 @@ TEST(SVHinge2Test, AttachesChassisFirstAndCountsItsRows) {
     j.getInfo1(info);
     EXPECT_EQ(info.m, c.rows);
     EXPECT_EQ(j.limot0->limit, c.limit);
-    if (c.limit == 2) EXPECT_NEAR(j.limot0->limit_err, 0.017453292f, 1e-4f);
+    if (c.limit == 2) {
+      EXPECT_NEAR(j.limot0->limit_err, 0.017453292f, 1e-4f);
+    }
     EXPECT_EQ(j.limot1->limit, 0);
   }
 }
@@ -199,7 +201,9 @@ TEST(SVHinge3Test, TrailRowIsSatisfiedAtTheInitialPose) {
     Vec3 wax0, wax1, wforward;
     float s, co;
     r.joint->HINGE3_GET_AXIS_INFO(wax0, wax1, wforward, s, co);
-    if (c.rotToPos == 0) EXPECT_TRUE(host::Approx(wforward, Vec3::Cross(Vec3{0, 1, 0}, Vec3{1, 0, 0})));
+    if (c.rotToPos == 0) {
+      EXPECT_TRUE(host::Approx(wforward, Vec3::Cross(Vec3{0, 1, 0}, Vec3{1, 0, 0})));
+    }
     auto rows = FreshRows(4);
     r.joint->getInfo2(rows, kStep);
     EXPECT_NEAR(rows[1].c, 0.0f, 1e-5f);

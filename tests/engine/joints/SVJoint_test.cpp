@@ -94,6 +94,21 @@ TEST(SVJointTest, OnlyTheOtherBodySetTiesThatBodyToTheWorld) {
   EXPECT_NEAR(Vec3::Distance(b->transform().position(), Vec3{0, 2, 0}), 1.0f, 0.01f);
 }
 
+TEST(SVJointTest, DetachWithBothBodiesClearedStillDetachesFromTheBodiesItWasAttachedTo) {
+  WorldFixture f;
+  SVRigidbody* a = Floating(f, "A", Vec3{});
+  SVRigidbody* b = Floating(f, "B", Vec3{2, 0, 0});
+  SVBall* j = MakeJoint<SVBall>(f, Vec3{1, 0, 0}, a, b);
+  f.Step();
+  j->body0.reset();
+  j->body1.reset();
+  host::SceneObject::Destroy(&j->sceneObject());
+  f.Step(3);  // the joint is freed; neither the world nor a body may still list it
+  EXPECT_TRUE(f.world->Joints().empty());
+  EXPECT_TRUE(a->jointNodes.empty());
+  EXPECT_TRUE(b->jointNodes.empty());
+}
+
 TEST(SVJointTest, DestroyedBodyDetachesItsJoints) {
   WorldFixture f;
   SVRigidbody* a = Floating(f, "A", Vec3{});

@@ -2,9 +2,11 @@
 // PNG textures load relative to the scene file, are shared, write back as
 // references, and bad references are refused with the field and the reason.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "engine/EngineTypes.h"
 #include "engine/collision/AssetFile.h"
@@ -63,7 +65,8 @@ void WritePng(const fs::path& file, int w, int h, const std::vector<std::uint8_t
 class AssetScene : public ::testing::Test {
  protected:
   host::HeadlessHost host;
-  fs::path root = fs::temp_directory_path() / "solvane_asset_scene_test";
+  // One folder per test process: ctest runs this fixture's tests side by side.
+  fs::path root = fs::temp_directory_path() / ("solvane_asset_scene_test-" + std::to_string(getpid()));
 
   void SetUp() override {
     host::Log::SetEchoToStderr(false);

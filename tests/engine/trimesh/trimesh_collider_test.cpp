@@ -2,6 +2,8 @@
 // stepped world: rest heights, sleeping, rolling down a mesh incline and
 // crossing shared edges.
 #include <cmath>
+#include <algorithm>
+#include <random>
 #include <set>
 
 #include "engine/bodies/SVMassBehaviour.h"
@@ -271,6 +273,48 @@ TEST_F(TrimeshScene, RestingOnAMeshAllocatesNothingPerStep) {
   host.Step(60);
   counting_allocator::counting = false;
   EXPECT_EQ(counting_allocator::allocations.load(), 0);
+}
+
+}  // namespace
+}  // namespace SV::testing
+
+namespace SV::testing {
+namespace {
+
+// The closest point on a triangle the independent way: the projection when it
+// falls inside, else the nearest of the three edges' closest points.
+Vec3 ClosestOnTriangle(const Vec3& c, const Vec3& v0, const Vec3& v1, const Vec3& v2) {
+  Vec3 n = Vec3::Cross(v1 - v0, v2 - v0).normalized();
+  Vec3 p = c - n * Vec3::Dot(c - v0, n);
+  auto inside = [&](const Vec3& a, const Vec3& b) { return Vec3::Dot(Vec3::Cross(b - a, p - a), n) >= 0; };
+  if (inside(v0, v1) && inside(v1, v2) && inside(v2, v0)) return p;
+  auto onSegment = [&](const Vec3& a, const Vec3& b) {
+    float t = std::clamp(Vec3::Dot(c - a, b - a) / (b - a).sqrMagnitude(), 0.0f, 1.0f);
+    return a + (b - a) * t;
+  };
+  Vec3 best = onSegment(v0, v1);
+  for (Vec3 q : {onSegment(v1, v2), onSegment(v2, v0)})
+    if ((q - c).sqrMagnitude() < (best - c).sqrMagnitude()) best = q;
+  return best;
+}
+
+TEST(TrimeshSphereMath, ClosestPointMatchesAnIndependentSearchInEveryRegion) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u(-2, 2);
+  for (int k = 0; k < 2000; ++k) {
+    Vec3 v0{u(rng), u(rng), u(rng)}, v1{u(rng), u(rng), u(rng)}, v2{u(rng), u(rng), u(rng)};
+    if (Vec3::Cross(v1 - v0, v2 - v0).magnitude() < 0.05f) continue;  // near-degenerate: no stable answer
+    Vec3 c{u(rng) * 2, u(rng) * 2, u(rng) * 2};
+    float dist, s, t;
+    SVTrimeshCollider::GetContactData(c, 100.0f, v0, v1 - v0, v2 - v0, dist, s, t);
+    Vec3 got = v0 + (v1 - v0) * s + (v2 - v0) * t;
+    Vec3 want = ClosestOnTriangle(c, v0, v1, v2);
+    ASSERT_LT((got - want).magnitude(), 2e-3f) << "case " << k;
+    EXPECT_NEAR(100.0f - dist, (want - c).magnitude(), 2e-3f) << "case " << k;
+    EXPECT_GE(s, -1e-6f);
+    EXPECT_GE(t, -1e-6f);
+    EXPECT_LE(s + t, 1 + 1e-5f);
+  }
 }
 
 }  // namespace

@@ -180,6 +180,27 @@ TEST_F(AudioSourceTest, PlayingEndsWhenTheClipHasPlayedOut) {
   EXPECT_FALSE(s->isPlaying());
 }
 
+// A frame of any length (a scene's step of years, a stalled clock) moves
+// every voice on in one step: no loop over its frames, no float-to-integer
+// conversion out of range.
+TEST_F(AudioSourceTest, AdvancingByAnyFrameTimeIsOneStepPerVoice) {
+  AudioSource* looped = MakeSource(Tone(0.1f));
+  looped->loop = true;
+  looped->Play();
+  AudioSource* once = MakeSource(Tone(0.1f));
+  once->Play();
+  for (double seconds : {1e13, 2e14, 1e30, 1.7e308}) {
+    SCOPED_TRACE(seconds);
+    AudioMixer::Instance().Advance(seconds);
+    EXPECT_TRUE(looped->isPlaying());
+    EXPECT_GE(looped->time(), 0.0f);
+    EXPECT_LT(looped->time(), 0.1f);
+    EXPECT_FALSE(once->isPlaying());
+  }
+  AudioMixer::Instance().Advance(0.05);  // the carry-over is still a fraction of a frame
+  EXPECT_TRUE(looped->isPlaying());
+}
+
 TEST_F(AudioSourceTest, OneShotsPlayOverTheMainVoiceAndStopWithIt) {
   AudioSource* s = MakeSource(Tone(1.0f));
   s->PlayOneShot(Tone(0.05f));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "PhysicsFixture.h"
 
@@ -62,7 +63,15 @@ TEST_P(SpherePassesTrigger, BeginsOnceStaysAndEndsOnceOnBothSides) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Movers, SpherePassesTrigger,
-                         ::testing::Values(Mover::Static, Mover::Kinematic, Mover::Dynamic));
+                         ::testing::Values(Mover::Static, Mover::Kinematic, Mover::Dynamic),
+                         [](const ::testing::TestParamInfo<Mover>& info) {
+                           switch (info.param) {
+                             case Mover::Static: return std::string("Static");
+                             case Mover::Kinematic: return std::string("Kinematic");
+                             case Mover::Dynamic: return std::string("Dynamic");
+                           }
+                           return std::string("Unknown");
+                         });
 
 TEST_F(OverlapTest, TriggerPairsComeFromWorldBoxesAlone) {
   // Two trigger spheres whose boxes overlap at a corner although the spheres

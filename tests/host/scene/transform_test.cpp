@@ -42,6 +42,34 @@ TEST_F(TransformTest, WorldPoseComposesTheParents) {
   EXPECT_TRUE(Approx(c.localToWorldMatrix() * c.worldToLocalMatrix(), Mat4::identity(), kEps));
 }
 
+// The world-to-local matrix is cached apart from the world pose: every kind
+// of move, of the transform or of an ancestor, must refresh it.
+TEST_F(TransformTest, InverseFollowsEveryMove) {
+  struct Move {
+    const char* name;
+    void (*apply)(Transform& parent, Transform& child);
+  };
+  const Move moves[] = {
+      {"position", [](Transform&, Transform& c) { c.SetPosition({4, 0, -1}); }},
+      {"rotation", [](Transform&, Transform& c) { c.SetRotation(Quat::Euler(30, 0, 0)); }},
+      {"scale", [](Transform&, Transform& c) { c.SetLocalScale({1, 3, 1}); }},
+      {"pose", [](Transform&, Transform& c) { c.SetPositionAndRotation({0, 5, 0}, Quat::Euler(0, 45, 0)); }},
+      {"parent moved", [](Transform& p, Transform&) { p.SetPosition({-2, 1, 7}); }},
+      {"parent turned", [](Transform& p, Transform&) { p.SetRotation(Quat::Euler(0, 0, 60)); }},
+  };
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.name);
+    Transform& p = Make("P");
+    Transform& c = Make("C", &p);
+    c.SetLocalPosition({1, 0, 0});
+    const Vec3 probe{0.5f, 2.0f, -1.0f};
+    (void)c.worldToLocalMatrix();  // cache it before the move
+    m.apply(p, c);
+    EXPECT_VEC(c.InverseTransformPoint(c.TransformPoint(probe)), probe);
+    EXPECT_TRUE(Approx(c.worldToLocalMatrix() * c.localToWorldMatrix(), Mat4::identity(), kEps));
+  }
+}
+
 TEST_F(TransformTest, ChildrenFollowWhenAnAncestorMoves) {
   Transform& p = Make("P");
   Transform& c = Make("C", &p);
