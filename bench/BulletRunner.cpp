@@ -76,17 +76,29 @@ class BulletRunner final : public Runner {
     }
     for (const JointDesc& j : scene.joints) {
       btRigidBody* a = bodies_[j.a];
+      btRigidBody* b = j.b >= 0 ? bodies_[j.b] : nullptr;
       btVector3 pa = a->getWorldTransform().inverse() * ToBt(j.anchor);
-      btPoint2PointConstraint* c;
-      if (j.b < 0) {
-        c = new btPoint2PointConstraint(*a, pa);
+      btVector3 pb = b ? b->getWorldTransform().inverse() * ToBt(j.anchor) : ToBt(j.anchor);
+      btTypedConstraint* c;
+      if (j.kind == JointKind::Hinge) {
+        btVector3 axis(0, 0, 0);
+        axis[j.axis] = 1;
+        btVector3 axisA = a->getWorldTransform().getBasis().transpose() * axis;
+        btHingeConstraint* h;
+        if (b) {
+          btVector3 axisB = b->getWorldTransform().getBasis().transpose() * axis;
+          h = new btHingeConstraint(*a, *b, pa, pb, axisA, axisB);
+        } else {
+          h = new btHingeConstraint(*a, pa, axisA);
+        }
+        if (j.lo <= j.hi) h->setLimit(j.lo, j.hi);
+        c = h;
       } else {
-        btRigidBody* b = bodies_[j.b];
-        btVector3 pb = b->getWorldTransform().inverse() * ToBt(j.anchor);
-        c = new btPoint2PointConstraint(*a, *b, pa, pb);
+        c = b ? new btPoint2PointConstraint(*a, *b, pa, pb) : new btPoint2PointConstraint(*a, pa);
       }
       world_->addConstraint(c, true);
       constraints_.push_back(c);
+      anchors_.push_back({j.a, j.b, pa, pb});
     }
   }
 
@@ -106,6 +118,16 @@ class BulletRunner final : public Runner {
   Vec3 BodyPosition(int index) override {
     const btVector3& p = bodies_[index]->getWorldTransform().getOrigin();
     return {float(p.x()), float(p.y()), float(p.z())};
+  }
+
+  float JointError() override {
+    float worst = 0.0f;
+    for (const Anchor& an : anchors_) {
+      btVector3 wa = bodies_[an.a]->getWorldTransform() * an.pa;
+      btVector3 wb = an.b >= 0 ? bodies_[an.b]->getWorldTransform() * an.pb : an.pb;
+      worst = std::max(worst, float((wa - wb).length()));
+    }
+    return worst;
   }
 
   float KineticEnergy() override {
@@ -134,6 +156,11 @@ class BulletRunner final : public Runner {
   std::vector<btRigidBody*> bodies_;
   std::vector<btTypedConstraint*> constraints_;
   std::vector<float> masses_;
+  struct Anchor {
+    int a, b;
+    btVector3 pa, pb;  // in the bodies' frames; pb is a world point without b
+  };
+  std::vector<Anchor> anchors_;
   btAlignedObjectArray<btVector3> meshVertices_;
   std::vector<int> meshIndices_;
   std::unique_ptr<btTriangleIndexVertexArray> meshArray_;

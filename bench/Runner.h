@@ -24,6 +24,8 @@ class Runner {
   virtual Vec3 BodyPosition(int index) = 0;
   // Sum of the dynamic bodies' kinetic energies (linear and angular).
   virtual float KineticEnergy() = 0;
+  // The largest gap between the two anchor points of any joint.
+  virtual float JointError() = 0;
   // Optional: where the time of the measured steps went.
   virtual void ResetSplit() {}
   virtual PassSplit Split() { return {}; }

@@ -122,6 +122,38 @@ SceneDesc Chain(int links) {
   return s;
 }
 
+// Side-by-side chains of box links on hinges about z, every hinge with stops
+// at +-60 degrees, released from the horizontal: they swing down, fold onto
+// their stops and knock into the neighbouring chains.
+SceneDesc HingeChains(int chains, int links) {
+  SceneDesc s;
+  s.name = std::to_string(chains) + " hinge chains of " + std::to_string(links);
+  const float length = 0.5f, spacing = 0.25f;
+  for (int c = 0; c < chains; ++c) {
+    const Vec3 top{0, float(links) * length + 2.0f, float(c) * spacing};
+    for (int i = 0; i < links; ++i) {
+      BodyDesc b;
+      b.shape = Shape::Box;
+      b.size = {length * 0.9f, 0.1f, 0.2f};
+      b.pos = top + Vec3{(float(i) + 0.5f) * length, 0, 0};
+      s.bodies.push_back(b);
+      JointDesc j;
+      j.a = int(s.bodies.size()) - 1;
+      j.b = i == 0 ? -1 : j.a - 1;
+      j.anchor = top + Vec3{float(i) * length, 0, 0};
+      j.kind = JointKind::Hinge;
+      j.axis = 2;
+      j.lo = -1.0471976f;
+      j.hi = 1.0471976f;
+      s.joints.push_back(j);
+    }
+  }
+  s.settleSteps = 10;
+  s.measureSteps = 250;
+  s.quality = Quality::JointError;
+  return s;
+}
+
 // The paraboloid bowl of the example scene (40 x 40 quads over [-10, 10]^2,
 // y = 6 (x^2 + z^2) / 100) with the boxes in a loose grid above it.
 SceneDesc MeshBowl(int count) {

@@ -20,13 +20,21 @@ struct BodyDesc {
   Quat rot{};
 };
 
-// Ball joint between bodies a and b (b = -1: the world) at a world anchor.
+enum class JointKind { Ball, Hinge };
+
+// A joint between bodies a and b (b = -1: the world) at a world anchor; a
+// hinge turns about a world axis (x, y or z) within lo .. hi radians
+// (no stops when lo > hi).
 struct JointDesc {
   int a = 0, b = -1;
   Vec3 anchor{};
+  JointKind kind = JointKind::Ball;
+  int axis = 2;
+  float lo = 1.0f, hi = -1.0f;
 };
 
-enum class Quality { Penetration, TopDrift, KineticEnergy };
+// JointError: the largest gap between the two anchor points of a joint.
+enum class Quality { Penetration, TopDrift, KineticEnergy, JointError };
 
 // A static triangle mesh (the scene's Shape::Mesh bodies): index triples
 // whose fronts are on the side of (b - a) x (c - a).
@@ -54,6 +62,7 @@ SceneDesc BoxPile(int count);        // boxes falling into a walled pit
 SceneDesc Pyramid(int levels);       // a box pyramid at rest on the ground
 SceneDesc SphereRain(int count);     // spheres raining onto a plane
 SceneDesc Chain(int links);          // spheres on ball joints, hung from the world
+SceneDesc HingeChains(int chains, int links);  // box links on hinges with stops, hung from the world
 SceneDesc MeshBowl(int count);       // boxes falling into a bowl of 3200 triangles
 
 }  // namespace bench

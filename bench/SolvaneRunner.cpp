@@ -16,6 +16,8 @@
 #include "host/media/Mesh.h"
 #include "engine/core/PassTimings.h"
 #include "engine/core/SVEngine.h"
+#include "engine/joints/SVBall.h"
+#include "engine/joints/SVHinge.h"
 #include "host/app/Application.h"
 #include "host/app/Clock.h"
 #include "host/app/HostTypes.h"
@@ -91,9 +93,16 @@ json SceneJson(const SceneDesc& s, int iterations) {
     const JointDesc& j = s.joints[i];
     json fields = {{"body1", {{"ref", "Body " + std::to_string(j.a)}}}};
     if (j.b >= 0) fields["body0"] = {{"ref", "Body " + std::to_string(j.b)}};
+    const char* type = "SV.SVBall";
+    if (j.kind == JointKind::Hinge) {
+      type = "SV.SVHinge";
+      fields["axis"] = j.axis == 0 ? "X" : (j.axis == 1 ? "Y" : "Z");
+      // Stops in degrees.
+      if (j.lo <= j.hi) fields["limot"] = {{"lostop", j.lo * 57.29578f}, {"histop", j.hi * 57.29578f}};
+    }
     objects.push_back({{"name", "Joint " + std::to_string(i)},
                        {"position", Arr(j.anchor)},
-                       {"components", json::array({Component("SV.SVBall", fields)})}});
+                       {"components", json::array({Component(type, fields)})}});
   }
   return json{{"objects", objects}};
 }
@@ -177,6 +186,30 @@ class SolvaneRunner final : public Runner {
 
   Vec3 BodyPosition(int index) override {
     return objects_[index] ? objects_[index]->transform().position() : Vec3{};
+  }
+
+  float JointError() override {
+    float worst = 0.0f;
+    SV::SVEngine* world = SV::SVEngine::Instance();
+    if (!world) return 0.0f;
+    for (SV::SVJoint* j : world->Joints()) {
+      const SV::SVRigidbody* b1 = j->FirstBody();
+      const SV::SVRigidbody* b2 = j->SecondBody();
+      Vec3 a1, a0;
+      if (auto* h = dynamic_cast<SV::SVHinge*>(j)) {
+        a1 = h->anchor1_;
+        a0 = h->anchor0_;
+      } else if (auto* b = dynamic_cast<SV::SVBall*>(j)) {
+        a1 = b->anchor1_;
+        a0 = b->anchor0_;
+      } else {
+        continue;
+      }
+      Vec3 p1 = b1->transform().TransformPoint(a1);
+      Vec3 p2 = b2 ? b2->transform().TransformPoint(a0) : j->transform().position();
+      worst = std::max(worst, Vec3::Distance(p1, p2));
+    }
+    return worst;
   }
 
   float KineticEnergy() override {

@@ -81,6 +81,7 @@ Result RunCase(const Case& c) {
     case Quality::Penetration: r.quality = deepest; break;
     case Quality::TopDrift: r.quality = Vec3::Distance(runner->BodyPosition(scene.watchedBody), watchedStart); break;
     case Quality::KineticEnergy: r.quality = runner->KineticEnergy(); break;
+    case Quality::JointError: r.quality = runner->JointError(); break;
   }
   std::string split;
   for (auto& [name, seconds] : runner->Split().parts) {
@@ -142,6 +143,7 @@ const char* QualityName(const Case& c) {
     case Quality::Penetration: return "deepest penetration";
     case Quality::TopDrift: return "top-box drift";
     case Quality::KineticEnergy: return "kinetic energy";
+    case Quality::JointError: return "joint error";
   }
   return "";
 }
@@ -260,6 +262,7 @@ int main(int argc, char** argv) {
   AddCases("210-box pyramid", [] { return Pyramid(20); }, 210, false, its);
   AddCases("2000-sphere rain", [] { return SphereRain(2000); }, 2000, false, its);
   AddCases("100-link chain", [] { return Chain(100); }, 100, false, its);
+  AddCases("20x10 hinge chains", [] { return HingeChains(20, 10); }, 200, false, its);
   AddCases("400 boxes in a mesh", [] { return MeshBowl(400); }, 400, false, its);
   std::vector<int> sweep = quick ? std::vector<int>{100, 500, 1000} : std::vector<int>{100, 500, 1000, 5000, 20000};
   for (int n : sweep) AddCases(std::to_string(n) + "-box sweep", [n] { return BoxPile(n); }, n, true, {10});

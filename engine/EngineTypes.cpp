@@ -5,6 +5,7 @@
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/bodies/SVTimeSettings.h"
 #include "engine/core/SVEngine.h"
+#include "engine/debug/DrawSVDistance.h"
 #include "engine/debug/FileLogger.h"
 #include "engine/debug/Logo.h"
 #include "engine/debug/SVDebugOverlay.h"
@@ -56,6 +57,7 @@ void RegisterEngineTypes() {
   r.Add<ShowAutodisabled>();
   r.Add<ShowHostSleeping>();
   r.Add<SVDebugOverlay>();
+  r.Add<DrawSVDistance>();
   RegisterCollisionTypes();
 }
 

@@ -4,7 +4,11 @@
 #include <cmath>
 #include <vector>
 
+#include "host/math/Quat.h"
+#include "host/media/MeshDisplay.h"
 #include "host/media/MeshJson.h"
+#include "host/scene/SceneObject.h"
+#include "host/scene/Transform.h"
 
 namespace game {
 namespace {
@@ -251,6 +255,39 @@ std::shared_ptr<host::Mesh> BuildCarWheel(int carIndex) {
   Builder b(2);
   b.Wheel(0, 1, Vec3{}, c.wheelRadius, c.wheelWidth, 1.0f);
   return b.Finish(std::string("Car") + std::to_string(carIndex + 1) + "Wheel");
+}
+
+host::SceneObject* BuildCarModel(host::Transform& parent, int carIndex) {
+  RegisterCarModels();
+  const int i = std::clamp(carIndex, 0, kCarCount - 1);
+  const std::string n = "Car" + std::to_string(i + 1);
+  const CarInfo& info = GetCarInfo(i);
+  auto part = [&](const std::string& name, const std::string& mesh, std::vector<std::shared_ptr<host::Material>> m) {
+    host::SceneObject* o = host::SceneObject::Create(name, &parent);
+    auto* display = o->AddComponent<host::MeshDisplay>();
+    display->SetSharedMesh(host::MeshLibrary::Find(mesh));
+    display->SetSharedMaterials(std::move(m));
+    return o;
+  };
+  auto material = [](const host::Color& c, const char* name, bool unlit = false) {
+    auto m = std::make_shared<host::Material>(c, name);
+    if (unlit) m->shading = host::Shading::Unlit;
+    return m;
+  };
+  const auto& d = DetailColors();
+  const auto& w = WheelColors();
+  host::SceneObject* body = part("Carbody", n + "Body", {material(info.paint, "Paint")});
+  part("Details", n + "Details",
+       {material(d[0], "Glass"), material(d[1], "Trim"), material(d[2], "HeadLight", true),
+        material(d[3], "TailLight", true)});
+  const char* names[4] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
+  for (int k = 0; k < 4; ++k) {
+    host::SceneObject* wheel = part(names[k], n + "Wheel", {material(w[0], "Tyre"), material(w[1], "Rim")});
+    wheel->transform().SetLocalPosition(info.wheels[k]);
+    // The wheel mesh has its rim towards +x; left wheels turn round to show theirs.
+    if (info.wheels[k].x < 0) wheel->transform().SetLocalRotation(host::Quat::Euler(0, 180, 0));
+  }
+  return body;
 }
 
 void RegisterCarModels() {

@@ -15,6 +15,11 @@
 #include "host/math/Vec3.h"
 #include "host/media/Mesh.h"
 
+namespace host {
+class SceneObject;
+class Transform;
+}  // namespace host
+
 namespace game {
 
 struct CarInfo {
@@ -42,5 +47,11 @@ std::shared_ptr<host::Mesh> BuildCarWheels(int carIndex);
 std::shared_ptr<host::Mesh> BuildCarWheel(int carIndex);
 // Registers every car's meshes with the mesh library (once).
 void RegisterCarModels();
+
+// Builds car i's visual model as live children of parent: "Carbody" (the
+// paintable body with its own material), "Details", and single wheels
+// "WheelFL", "WheelFR", "WheelRL", "WheelRR" at the wheel centres (rims
+// outward). Returns the Carbody object.
+host::SceneObject* BuildCarModel(host::Transform& parent, int carIndex);
 
 }  // namespace game

@@ -36,6 +36,7 @@ void RegisterGameTypes() {
   r.Add<VolumeControl>();
   r.Add<CarNameLabel>();
   r.Add<CoinMirror>();
+  r.Add<CanvasFit>();
   r.Add<GameSprite>();
   r.Add<GamePlayScript>();
   r.Add<CollisionDetection>();

@@ -9,7 +9,9 @@
 #include "host/math/Mathf.h"
 #include "host/scene/ComponentType.h"
 #include "host/scene/Transform.h"
+#include "host/render/Screen.h"
 #include "host/services/StoredSettings.h"
+#include "host/ui/Canvas.h"
 #include "host/time/Time.h"
 #include "host/ui/Text.h"
 
@@ -51,6 +53,16 @@ void CarNameLabel::OnFrame() {
   std::string name = GetCarInfo(MainMenuScript::CarNum).name;
   for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
   label->text = name;
+}
+
+HOST_DEFINE_COMPONENT(CanvasFit, "game.CanvasFit") { t.Order(-20); }  // before the canvas lays out
+
+void CanvasFit::OnFrame() {
+  auto* canvas = sceneObject().GetComponent<host::Canvas>();
+  if (!canvas || host::Screen::height() <= 0) return;
+  const float aspect = float(host::Screen::width()) / float(host::Screen::height());
+  const host::Vec2 ref = canvas->referenceResolution;
+  canvas->matchWidthOrHeight = ref.y > 0.0f && aspect < ref.x / ref.y ? 0.0f : 1.0f;
 }
 
 HOST_DEFINE_COMPONENT(CoinMirror, "game.CoinMirror") { t.Field("label", &CoinMirror::label); }

@@ -46,6 +46,14 @@ class CarNameLabel : public host::Component {
   void OnFrame() override;
 };
 
+// Keeps the whole reference layout of a canvas on screen at any window
+// shape: narrower than the reference it scales by width, wider by height.
+class CanvasFit : public host::Component {
+  HOST_COMPONENT(CanvasFit)
+ public:
+  void OnFrame() override;
+};
+
 // A further display of the coin balance (the track selection's).
 class CoinMirror : public host::Component {
   HOST_COMPONENT(CoinMirror)

@@ -41,8 +41,10 @@ def fmt(n):
 
 
 # ---- Building blocks -------------------------------------------------------
-def obj(name, components=(), children=(), active=True, **transform):
+def obj(name, components=(), children=(), active=True, tag=None, **transform):
     o = {"name": name}
+    if tag:
+        o["tag"] = tag
     if not active:
         o["active"] = False
     for key in ("position", "euler", "scale"):
@@ -127,12 +129,12 @@ def coin_badge(name, rect):
 
 def canvas(children, order=0):
     return obj("Canvas", [comp("host.Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5,
-                               sortingOrder=order)], children)
+                               sortingOrder=order), comp("game.CanvasFit")], children)
 
 
 def camera(position, euler, background=INK, fov=40):
     return obj("Main Camera", [comp("host.Camera", fieldOfView=fov, backgroundColor=background, nearClipPlane=0.1,
-                                    farClipPlane=200)], position=position, euler=euler)
+                                    farClipPlane=200)], tag="MainCamera", position=position, euler=euler)
 
 
 def write(name, objects):

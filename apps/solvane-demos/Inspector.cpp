@@ -42,13 +42,13 @@ bool EditFloats(const char* label, Json& v, int n) {
 
 bool EditValue(const char* label, const ValueType& type, Json& v);
 
-bool EditRecord(const char* label, const host::RecordInfo& info, Json& v) {
+bool EditRecord(const char* label, const host::RecordInfo& info, Json& v, bool open) {
   if (!v.is_object()) {
     ImGui::TextDisabled("%s: none", label);
     return false;
   }
   bool changed = false;
-  if (ImGui::TreeNode(label)) {
+  if (ImGui::TreeNodeEx(label, open ? ImGuiTreeNodeFlags_DefaultOpen : 0)) {
     for (const host::FieldInfo& f : info.fields) {
       auto it = v.find(f.name);
       if (it == v.end()) continue;
@@ -81,7 +81,13 @@ bool EditValue(const char* label, const ValueType& type, Json& v) {
     case FieldKind::Double: {
       if (!v.is_number()) break;
       double d = v.get<double>();
-      if (!ImGui::DragScalar(label, ImGuiDataType_Double, &d, Speed(float(d)), nullptr, nullptr, "%.6g")) return false;
+      // An unbounded setting (a joint stop at the largest float) does not drag
+      // anywhere useful: it says so, and Ctrl+click types a value.
+      bool unbounded = std::fabs(d) > 1e30;
+      const char* format = unbounded ? (d > 0 ? "unbounded (+)" : "unbounded (-)") : "%.6g";
+      if (!ImGui::DragScalar(label, ImGuiDataType_Double, &d, unbounded ? 1.0f : Speed(float(d)), nullptr, nullptr,
+                             format))
+        return false;
       v = type.kind == FieldKind::Float ? Json(float(d)) : Json(d);
       return true;
     }
@@ -163,7 +169,9 @@ bool EditValue(const char* label, const ValueType& type, Json& v) {
     }
     case FieldKind::Record:
     case FieldKind::SharedRecord:
-      if (const host::RecordInfo* info = type.record()) return EditRecord(label, *info, v);
+      // Shared records (a joint's limit and motor) are settings of their own: shown open.
+      if (const host::RecordInfo* info = type.record())
+        return EditRecord(label, *info, v, type.kind == FieldKind::SharedRecord);
       break;
     case FieldKind::List: {
       if (!v.is_array()) break;

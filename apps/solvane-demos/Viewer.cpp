@@ -9,11 +9,14 @@
 
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/collision/SVPlaneCollider.h"
+#include "engine/collision/SVTerrainCollider.h"
 #include "engine/collision/SVTrimeshCollider.h"
 #include "engine/core/PassTimings.h"
 #include "engine/core/SVEngine.h"
 #include "engine/debug/SVGUI.h"
 #include "engine/debug/SVProfiler.h"
+#include "engine/joints/JointDrawing.h"
+#include "engine/joints/SVJoint.h"
 #include "host/app/Application.h"
 #include "host/input/Input.h"
 #include "host/media/MeshDisplay.h"
@@ -46,6 +49,7 @@ const Color kAwake{0.95f, 0.55f, 0.22f, 1.0f};
 const Color kAsleep{0.42f, 0.52f, 0.78f, 1.0f};
 const Color kStatic{0.66f, 0.67f, 0.65f, 1.0f};
 const Color kGround{0.58f, 0.60f, 0.58f, 1.0f};
+const Color kTerrain{0.47f, 0.56f, 0.38f, 1.0f};
 constexpr float kMarkerSize = 0.35f;  // edge of the stand-in of a body without shapes
 
 enum class BodyState { Static, Awake, Asleep };
@@ -109,6 +113,16 @@ std::shared_ptr<const host::Mesh> MeshOf(const std::shared_ptr<SV::SVTrimeshData
   mesh->RecalculateNormals();
   entry = {data, mesh};
   return mesh;
+}
+
+// The display chunks of a terrain's grid, built once per terrain data.
+const std::vector<std::shared_ptr<host::Mesh>>& TerrainMeshes(const std::shared_ptr<SV::SVTerrainData>& data) {
+  static std::map<const SV::SVTerrainData*,
+                  std::pair<std::weak_ptr<SV::SVTerrainData>, std::vector<std::shared_ptr<host::Mesh>>>>
+      made;
+  auto& entry = made[data.get()];
+  if (entry.first.lock() != data || entry.second.empty()) entry = {data, data->BuildDisplayMeshes(true)};
+  return entry.second;
 }
 
 bool HasBody(const host::SceneObject& o) {
@@ -327,6 +341,11 @@ void Viewer::DrawShapes() {
         r.DrawMesh(MeshOf(m->data), t.localToWorldMatrix() * Mat4::Scale(m->worldScale), kGround);
         return;
       }
+      // A terrain shows its grid, the same way.
+      if (auto* terrain = o.GetComponent<SV::SVTerrainCollider>(); terrain && terrain->enabled() && terrain->terrainData) {
+        for (const auto& chunk : TerrainMeshes(terrain->terrainData)) r.DrawMesh(chunk, t.localToWorldMatrix(), kTerrain);
+        return;
+      }
       bool anyVolume = false;
       for (host::Volume* v : o.GetComponents<host::Volume>()) {
         if (!v->enabled()) continue;
@@ -369,6 +388,8 @@ void Viewer::DrawShapes() {
 void Viewer::OnAfterFrame() {
   ApplyTime();
   DrawShapes();
+  if (SV::SVEngine* world = SV::SVEngine::Instance(); world && world->drawPhysics)
+    for (SV::SVJoint* j : world->Joints()) SV::DrawJoint(*j);
   if (host::SceneObject* s = inspector.selected.get(); s && !s->IsDestroying())
     for (const Pickable& p : Pickables(host::Application::Current()))
       if (p.object == s) DrawBox(p.bounds, {1.0f, 0.9f, 0.2f, 1.0f});

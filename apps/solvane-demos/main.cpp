@@ -3,7 +3,7 @@
 //
 //   solvane-demos [SCENE.json] [--paused] [--draw-physics] [--inspector]
 //                 [--select NAME] [--scene-camera] [--log | --log-folder DIR]
-//                 [window options]
+//                 [--real-clock] [window options]
 //
 // Window options: --frames N, --screenshot PATH, --width W, --height H,
 // --hidden, --fullscreen, --no-vsync, --no-audio. With --frames the program
@@ -30,13 +30,16 @@ namespace {
 constexpr const char* kUsage =
     "usage: solvane-demos [SCENE.json] [--paused] [--draw-physics] [--inspector]\n"
     "                     [--select NAME] [--scene-camera] [--log | --log-folder DIR]\n"
+    "                     [--real-clock]\n"
     "                     [--frames N] [--screenshot PATH] [--width W] [--height H]\n"
     "                     [--hidden] [--fullscreen] [--no-vsync] [--no-audio]\n"
     "\n"
     "Opens a scene file (default: assets/scenes/boxstack.scene.json) with a free\n"
     "camera. Space pauses, N steps once, P toggles physics drawing, Tab the\n"
     "inspector, F12 writes a screenshot. --log writes the host log to a file in\n"
-    "the program's state folder ($XDG_STATE_HOME/solvane), --log-folder to DIR.\n";
+    "the program's state folder ($XDG_STATE_HOME/solvane), --log-folder to DIR.\n"
+    "--real-clock keeps real time with --frames (profiler times are then real,\n"
+    "the picture no longer the same every run).\n";
 
 std::string DefaultScene() {
   namespace fs = std::filesystem;
@@ -61,6 +64,7 @@ int main(int argc, char** argv) {
   }
   viewer::ViewerOptions options;
   bool logToFile = false;
+  bool realClock = false;
   std::string logFolder;
   for (std::size_t i = 0; i < rest.size(); ++i) {
     const std::string& a = rest[i];
@@ -75,6 +79,8 @@ int main(int argc, char** argv) {
       options.inspector = true;
     } else if (a == "--scene-camera") {
       options.sceneCamera = true;
+    } else if (a == "--real-clock") {
+      realClock = true;
     } else if (a == "--log") {
       logToFile = true;
     } else if (a == "--log-folder" && i + 1 < rest.size()) {
@@ -106,7 +112,7 @@ int main(int argc, char** argv) {
   host::ManualClock clock;
   host::ApplicationOptions appOptions;
   appOptions.backend = window.get();
-  if (args.frameTime > 0.0f) appOptions.clock = &clock;
+  if (args.frameTime > 0.0f && !realClock) appOptions.clock = &clock;
   host::Application app(appOptions);
 
   // The viewer's objects live across scene loads (reloading keeps the view).
@@ -134,7 +140,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "solvane-demos: the scene was refused (see the log above)\n");
     return 2;
   }
-  int status = host::RunWindowed(app, *window, args, &clock);
+  int status = host::RunWindowed(app, *window, args, realClock ? nullptr : &clock);
   window->onImGui = nullptr;
   return status;
 }

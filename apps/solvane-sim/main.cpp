@@ -1,7 +1,7 @@
 // solvane-sim: runs a scene headless for a number of fixed steps and prints
 // the state of every body as one JSON line per reported pass.
 //
-//   solvane-sim SCENE.json [--steps N] [--every K] [--dt SECONDS]
+//   solvane-sim SCENE.json [--steps N] [--every K] [--dt SECONDS] [--joints]
 //
 // Standard output carries only the JSON lines; host log lines go to standard
 // error. Exit status 0 on success, 2 for bad arguments or a scene that cannot
@@ -21,26 +21,32 @@
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/bodies/SVTimeSettings.h"
 #include "engine/core/SVEngine.h"
+#include "engine/joints/JointReadings.h"
+#include "engine/joints/SVJoint.h"
 #include "engine/math/SceneObjectExtension.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/scene/SceneObject.h"
 #include "host/services/Log.h"
+#include "host/services/TextEscape.h"
 #include "host/time/Time.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: solvane-sim SCENE.json [--steps N] [--every K] [--dt SECONDS]\n"
+    "usage: solvane-sim SCENE.json [--steps N] [--every K] [--dt SECONDS] [--joints]\n"
     "\n"
     "Runs the scene headless for N fixed-step passes (default 50) and prints, after\n"
     "every K-th pass (default 1), one JSON line with the time and the state of every\n"
-    "body. The fixed step is 0.02 s, or the scene's SVTimeSettings, or --dt.\n";
+    "body. The fixed step is 0.02 s, or the scene's SVTimeSettings, or --dt (from\n"
+    "0.0001 to 1 s). With --joints each line also lists every attached joint with\n"
+    "its getters' values (angles in degrees, their rates in radians per second).\n";
 
 struct Options {
   std::string scene;
   long steps = 50;
   long every = 1;
   double dt = 0.0;  // 0: not given
+  bool joints = false;
 };
 
 int Fail(const std::string& message) {
@@ -59,15 +65,26 @@ bool ParseLong(std::string_view text, long min, long& out) {
   return true;
 }
 
+// A step length the host accepts as it is: from 0.0001 to 1 second.
 bool ParseSeconds(std::string_view text, double& out) {
   std::string s(text);
   if (s.empty()) return false;
   char* end = nullptr;
   errno = 0;
   double v = std::strtod(s.c_str(), &end);
-  if (errno != 0 || *end != '\0' || !std::isfinite(v) || v <= 0.0) return false;
+  if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
+  if (float(v) < host::Time::kMinFixedDeltaTime || float(v) > host::Time::kMaxFixedDeltaTime) return false;
   out = v;
   return true;
+}
+
+// Why a loaded scene runs no passes, for the one line that ends the run.
+std::string WhyNoPasses(const SV::SVEngine& world) {
+  std::string where = "the world (SV.SVEngine on \"" + SV::SceneObjectExtension::FullPath(world.sceneObject()) + "\")";
+  if (!world.sceneObject().activeInHierarchy()) return where + " is on an inactive object, so no pass runs";
+  if (!world.enabled()) return where + " is disabled (\"enabled\": false), so no pass runs";
+  if (host::Time::timeScale() == 0.0f) return "the time scale is 0, so no pass runs";
+  return "the host runs no fixed steps";
 }
 
 // Returns -1 to go on, else the exit status.
@@ -89,9 +106,12 @@ int ParseArguments(int argc, char** argv, Options& o) {
     } else if (a == "--every") {
       if (!value(v) || !ParseLong(v, 1, o.every)) return Fail("--every needs a whole number >= 1\n" + std::string(kUsage));
     } else if (a == "--dt") {
-      if (!value(v) || !ParseSeconds(v, o.dt)) return Fail("--dt needs a number of seconds > 0\n" + std::string(kUsage));
+      if (!value(v) || !ParseSeconds(v, o.dt))
+        return Fail("--dt needs a number of seconds from 0.0001 to 1\n" + std::string(kUsage));
+    } else if (a == "--joints") {
+      o.joints = true;
     } else if (a.starts_with("-")) {
-      return Fail("unknown option " + std::string(a) + "\n" + kUsage);
+      return Fail("unknown option " + host::EscapeControls(a) + "\n" + std::string(kUsage));
     } else if (o.scene.empty()) {
       o.scene = a;
     } else {
@@ -113,7 +133,19 @@ Json Vector(std::initializer_list<float> values) {
   return a;
 }
 
-Json State(const SV::SVEngine& world, double time) {
+// Every attached joint: its object, its type and its getters by name.
+Json Joints(const SV::SVEngine& world) {
+  Json joints = Json::array();
+  SV::JointReadings readings;
+  for (SV::SVJoint* j : world.Joints()) {
+    Json entry = {{"name", SV::SceneObjectExtension::FullPath(j->sceneObject())}, {"type", j->Type().name}};
+    for (const SV::JointReading& r : SV::ReadJoint(*j, readings)) entry[r.name] = double(r.value);
+    joints.push_back(std::move(entry));
+  }
+  return joints;
+}
+
+Json State(const SV::SVEngine& world, double time, bool joints) {
   Json bodies = Json::array();
   for (const SV::SVRigidbody* b : world.Bodies()) {
     const host::Transform& t = b->transform();
@@ -127,8 +159,10 @@ Json State(const SV::SVEngine& world, double time) {
                       {"angvel", Vector({v.angular.x, v.angular.y, v.angular.z})},
                       {"awake", b->autoEnabled()}});
   }
-  return {{"step", world.PassCount()}, {"time", double(float(time))}, {"bodies", std::move(bodies)},
-          {"contacts", world.ContactCount()}};
+  Json state = {{"step", world.PassCount()}, {"time", double(float(time))}, {"bodies", std::move(bodies)},
+                {"contacts", world.ContactCount()}};
+  if (joints) state["joints"] = Joints(world);
+  return state;
 }
 
 // Shortest text that reads back as the same float; null for a value JSON cannot hold.
@@ -179,9 +213,9 @@ void Write(std::string& out, const Json& j) {
   }
 }
 
-std::string StateLine(const SV::SVEngine& world, double time) {
+std::string StateLine(const SV::SVEngine& world, double time, bool joints) {
   std::string out;
-  Write(out, State(world, time));
+  Write(out, State(world, time, joints));
   out += '\n';
   return out;
 }
@@ -214,7 +248,8 @@ int main(int argc, char** argv) {
   if (scene && echo)
     for (const std::string& line : heldBack) std::fprintf(stderr, "%s\n", line.c_str());
   if (!scene) {
-    if (error.find(options.scene) == std::string::npos) error = options.scene + ": " + error;
+    const std::string shown = host::EscapeControls(options.scene);
+    if (error.find(shown) == std::string::npos) error = shown + ": " + error;
     return Fail(error);
   }
 
@@ -223,7 +258,9 @@ int main(int argc, char** argv) {
   SV::SVTimeSettings::ApplyBeforeFirstPass(float(options.dt));
 
   SV::SVEngine* world = SV::SVEngine::Instance();
-  if (!world) return Fail(options.scene + ": the scene has no SV.SVEngine object");
+  if (!world) return Fail(host::EscapeControls(options.scene) + ": the scene has no active SV.SVEngine object");
+  if (options.steps > 0 && !world->isActiveAndEnabled())
+    return Fail(host::EscapeControls(options.scene) + ": " + WhyNoPasses(*world));
 
   const int start = world->PassCount();
   double time = 0.0;
@@ -233,11 +270,14 @@ int main(int argc, char** argv) {
     // accumulator may leave a frame without one.
     for (int attempt = 0; attempt < 4 && world->PassCount() < start + pass; ++attempt) {
       sim.Step(1);
-      if (SV::SVEngine::Instance() != world) return Fail(options.scene + ": the world was destroyed while running");
+      if (SV::SVEngine::Instance() != world)
+        return Fail(host::EscapeControls(options.scene) + ": the world was destroyed while running");
     }
-    if (world->PassCount() < start + pass) return Fail("the host runs no fixed steps");
+    if (world->PassCount() < start + pass)
+      return Fail(host::EscapeControls(options.scene) + ": " + WhyNoPasses(*world) + " (after " +
+                  std::to_string(pass - 1) + " passes)");
     time += h;
-    if (pass % options.every == 0) std::fputs(StateLine(*world, time).c_str(), stdout);
+    if (pass % options.every == 0) std::fputs(StateLine(*world, time, options.joints).c_str(), stdout);
   }
   std::fflush(stdout);
   return 0;

@@ -11,6 +11,7 @@
 #include "engine/core/SVEngine.h"
 #include "host/app/Application.h"
 #include "host/scene/ComponentType.h"
+#include "host/services/UserFolders.h"
 #include "host/time/Time.h"
 
 namespace fs = std::filesystem;
@@ -38,29 +39,13 @@ std::string FormatD6(int v) {
   return buf;
 }
 
-bool SafeFolderName(const std::string& id) {
-  if (id.empty() || id.size() > 128 || id == "." || id == "..") return false;
-  for (char c : id) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-              c == '-';
-    if (!ok) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 FileLogger::FileLogger() : dateValue(std::chrono::system_clock::now()) {}
 FileLogger::~FileLogger() = default;
 
 fs::path FileLogger::DefaultFolder(const std::string& applicationId) {
-  const std::string id = SafeFolderName(applicationId) ? applicationId : std::string("solvane");
-  const char* xdg = std::getenv("XDG_STATE_HOME");
-  const char* home = std::getenv("HOME");
-  // Relative XDG paths are to be ignored.
-  if (xdg && *xdg && fs::path(xdg).is_absolute()) return fs::path(xdg) / id;
-  if (home && *home && fs::path(home).is_absolute()) return fs::path(home) / ".local" / "state" / id;
-  return {};
+  return host::UserFolders::For(host::UserFolderKind::State, applicationId);
 }
 
 fs::path FileLogger::logName() const {

@@ -59,6 +59,9 @@ class SVUniversal : public SVJoint {
     float a;
     return getAngles(q, a);
   }
+  // Signed angles about axis 0 and axis 1 in degrees (getAngles' first two).
+  float GetAngle1() { return getAngles().x; }
+  float GetAngle2() { return getAngles().y; }
   float processAngle(float angle) const { return angle; }
 
   void getInfo1(Info1& info) override;

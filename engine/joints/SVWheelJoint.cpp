@@ -1,6 +1,7 @@
 #include "engine/joints/SVWheelJoint.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/joints/AngularAxisRows.h"
@@ -18,8 +19,9 @@ const host::ComponentType& SVWheelJoint::StaticType() {
     ct.base = &SVJoint::StaticType();
     ct.fields.push_back(host::MakeField("limot0", &SVWheelJoint::limot0));
     ct.fields.push_back(host::MakeField("limot1", &SVWheelJoint::limot1));
-    ct.fields.push_back(host::MakeField("susp_erp", &SVWheelJoint::susp_erp));
-    ct.fields.push_back(host::MakeField("susp_cfm", &SVWheelJoint::susp_cfm));
+    ct.fields.push_back(host::MakeField("susp_erp", &SVWheelJoint::susp_erp, host::InRange(0, 1)));
+    ct.fields.push_back(
+        host::MakeField("susp_cfm", &SVWheelJoint::susp_cfm, host::InRange(0, std::numeric_limits<double>::infinity())));
     ct.fields.push_back(host::MakeField("susp_preload", &SVWheelJoint::susp_preload));
     return ct;
   }();
@@ -78,6 +80,23 @@ float SVWheelJoint::MeasureHinge2Angle() const {
   if (!b0 || !b1) return 0.0f;
   Vec3 d = b0->transform().InverseTransformDirection(b1->transform().rotation() * axis1);
   return -std::atan2(Vec3::Dot(v1, d), Vec3::Dot(v0, d)) * SVJointLimitMotor::RAD2DEG;
+}
+
+float SVWheelJoint::GetAngle1Rate() const {
+  const SVRigidbody* b0 = FirstBody();
+  const SVRigidbody* b1 = SecondBody();
+  if (!b0 || !b1) return 0.0f;
+  Vec3 a = b0->transform().rotation() * axis0;
+  // The steering motor's sense: the angle grows as the wheel turns by -a.
+  return Vec3::Dot(a, b0->velocities.current.angular - b1->velocities.current.angular);
+}
+
+float SVWheelJoint::GetAngle2Rate() const {
+  const SVRigidbody* b0 = FirstBody();
+  const SVRigidbody* b1 = SecondBody();
+  if (!b0 || !b1) return 0.0f;
+  Vec3 a = b1->transform().rotation() * axis1;
+  return Vec3::Dot(a, b1->velocities.current.angular - b0->velocities.current.angular);
 }
 
 void SVWheelJoint::getInfo1(Info1& info) {

@@ -46,6 +46,12 @@ class SVWheelJoint : public SVJoint {
   // Steering angle in degrees, 0 at the initial pose; grows as the axle
   // turns from v0 towards -v1.
   float MeasureHinge2Angle() const;
+  float GetAngle1() const { return MeasureHinge2Angle(); }
+  // Steering rate about the world steering axis, radians per second.
+  float GetAngle1Rate() const;
+  // Spin rate of the wheel about its axle relative to the vehicle body,
+  // radians per second.
+  float GetAngle2Rate() const;
   void makeHinge2V0andV1();
   // Spring stiffness k and damping d at the step length h.
   void SetSuspension(float k, float d, float h);

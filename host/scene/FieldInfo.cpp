@@ -321,8 +321,11 @@ bool ReadDouble(const Json& j, double& out, FieldError& error) {
 bool ReadFloat(const Json& j, float& out, FieldError& error) {
   double d = 0;
   if (!ReadDouble(j, d, error)) return false;
-  if (std::fabs(d) > double(std::numeric_limits<float>::max()))
-    return error.Fail("number " + j.dump() + " is too large for a float");
+  // The largest float's shortest text (3.4028235e38) lies just above it as a
+  // double: accept every value that rounds to a finite float, so that
+  // written fields (unbounded stops) read back.
+  constexpr double kRoundsToInfinity = 3.4028235677973366e38;  // largest float + half its spacing
+  if (std::fabs(d) >= kRoundsToInfinity) return error.Fail("number " + j.dump() + " is too large for a float");
   out = float(d);
   return true;
 }

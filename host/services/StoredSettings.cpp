@@ -20,6 +20,7 @@
 #include "host/services/StrictJson.h"
 #include "host/services/TextEscape.h"
 #include "host/services/TextFile.h"
+#include "host/services/UserFolders.h"
 
 namespace host {
 
@@ -197,16 +198,6 @@ std::string Serialise(const std::map<std::string, int, std::less<>>& values) {
   return doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
-bool SafeFolderName(std::string_view id) {
-  if (id.empty() || id.size() > 128 || id == "." || id == "..") return false;
-  for (char c : id) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-              c == '-';
-    if (!ok) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 SettingsStore::SettingsStore() = default;
@@ -344,15 +335,8 @@ bool SettingsStore::Save() {
 void SettingsStore::SetBeforeReplaceHook(BeforeReplaceHook hook) { BeforeReplace() = std::move(hook); }
 
 fs::path SettingsStore::DefaultPath(std::string_view applicationId) {
-  std::string id = SafeFolderName(applicationId) ? std::string(applicationId) : std::string("solvane");
-  fs::path base;
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  const char* home = std::getenv("HOME");
-  // Relative XDG paths are to be ignored.
-  if (xdg && *xdg && fs::path(xdg).is_absolute()) base = xdg;
-  else if (home && *home && fs::path(home).is_absolute()) base = fs::path(home) / ".local" / "share";
-  else return {};
-  return base / id / "settings.json";
+  fs::path folder = UserFolders::For(UserFolderKind::Data, applicationId);
+  return folder.empty() ? folder : folder / "settings.json";
 }
 
 namespace {

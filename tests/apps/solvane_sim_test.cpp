@@ -97,6 +97,52 @@ TEST_F(SolvaneSimTest, BoxStackReportsItsContactsAndComesToRest) {
   }
 }
 
+// --joints adds each joint's getters by name, in their own units; without
+// it the line keeps its old shape.
+TEST_F(SolvaneSimTest, JointsFlagListsEveryJointWithItsGetters) {
+  SimRun plain = Sim(Scene("hingemotor") + " --steps 100 --every 100");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_FALSE(nlohmann::json::parse(plain.out.back()).contains("joints"));
+
+  struct Case {
+    const char* scene;
+    const char* joint;
+    const char* type;
+    std::vector<std::string> getters;
+  };
+  const Case cases[] = {
+      {"hingemotor", "Axle", "SV.SVHinge", {"angle", "angleRate"}},
+      {"sliderlift", "Rail", "SV.SVSlider", {"position", "positionRate"}},
+      {"hinge2buggy", "SuspensionFrontLeft", "SV.SVHinge2", {"angle1", "angle1Rate", "angle2Rate", "position"}},
+      {"hinge3caster", "CasterSwivel", "SV.SVHinge3", {"angle1", "angle1Rate", "angle2Rate"}},
+      {"universalshaft", "Cross", "SV.SVUniversal", {"angle1", "angle2"}},
+      {"distancerope", "Rope0", "SV.SVDistance", {"distance", "targetDistance"}},
+      {"mixedchain", "Joint1Ball", "SV.SVBall", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    SimRun r = Sim(Scene(c.scene) + " --steps 100 --every 100 --joints");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.out.size(), 1u);
+    nlohmann::json joints = nlohmann::json::parse(r.out[0])["joints"];
+    auto it = std::find_if(joints.begin(), joints.end(), [&](const nlohmann::json& j) { return j["name"] == c.joint; });
+    ASSERT_NE(it, joints.end());
+    EXPECT_EQ((*it)["type"], c.type);
+    EXPECT_EQ(it->size(), 2 + c.getters.size());
+    for (const std::string& g : c.getters) EXPECT_TRUE((*it)[g].is_number()) << g;
+  }
+
+  // The values are the getters': the motor turns the wheel at 180 degrees per
+  // second, reported as pi radians per second, and its angle in degrees.
+  SimRun r = Sim(Scene("hingemotor") + " --steps 51 --every 1 --joints");
+  nlohmann::json at50 = nlohmann::json::parse(r.out[49])["joints"][0];
+  nlohmann::json at51 = nlohmann::json::parse(r.out[50])["joints"][0];
+  EXPECT_NEAR(at51["angleRate"].get<double>(), 3.14159265, 1e-3);
+  double step = at51["angle"].get<double>() - at50["angle"].get<double>();
+  if (step < -180) step += 360;
+  EXPECT_NEAR(step, 180 * 0.02, 1e-2);
+}
+
 TEST_F(SolvaneSimTest, StepsEveryAndDtShapeTheOutput) {
   SimRun r = Sim(Scene("freefall") + " --steps 30 --every 10 --dt 0.01");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -133,13 +179,43 @@ TEST_F(SolvaneSimTest, BrokenSceneEndsWithStatusTwoAndOneLine) {
   fs::remove_all(dir);
 }
 
+TEST_F(SolvaneSimTest, SceneThatRunsNoPassesSaysWhichFileAndWhy) {
+  fs::path dir = fs::temp_directory_path() / ("solvane-sim-idle-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  struct Case {
+    const char* name;
+    const char* scene;
+    const char* cause;
+  } cases[] = {
+      {"disabled", R"({"objects": [{"name": "World", "components": [{"type": "SV.SVEngine", "enabled": false}]}]})",
+       "the world (SV.SVEngine on \"World\") is disabled"},
+      {"inactive", R"({"objects": [{"name": "World", "active": false, "components": [{"type": "SV.SVEngine"}]}]})",
+       "the world (SV.SVEngine on \"World\") is on an inactive object"},
+      {"stopped", R"({"objects": [{"name": "World", "components": [{"type": "SV.SVEngine"},
+          {"type": "SV.SVTimeSettings", "fields": {"timeScale": 0}}]}]})",
+       "the time scale is 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path file = dir / (std::string(c.name) + ".scene.json");
+    std::ofstream(file) << c.scene;
+    SimRun r = Sim(ShellQuote(file.string()) + " --steps 3");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("solvane-sim: " + file.string() + ": "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.cause), std::string::npos) << r.err;
+  }
+  fs::remove_all(dir);
+}
+
 TEST_F(SolvaneSimTest, HelpAndBadArguments) {
   SimRun help = Sim("--help");
   EXPECT_EQ(help.status, 0);
   ASSERT_FALSE(help.out.empty());
   EXPECT_NE(help.out[0].find("usage: solvane-sim SCENE.json"), std::string::npos);
 
+  // Step lengths the host would change (below 0.0001 s, above 1 s) are refused, not adjusted.
   for (const char* args : {"", "--steps", "--steps -1 x.json", "--every 0 x.json", "--dt abc x.json", "--dt 0 x.json",
+                           "--dt 0.00009 x.json", "--dt 1e-7 x.json", "--dt 1.5 x.json", "--dt 1e30 x.json",
                            "--frobnicate x.json", "a.json b.json"}) {
     SCOPED_TRACE(args);
     SimRun r = Sim(args);

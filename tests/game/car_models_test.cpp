@@ -7,7 +7,10 @@
 
 #include "game/CarModels.h"
 #include "game/GameTypes.h"
+#include "host/headless/HeadlessHost.h"
+#include "host/media/MeshDisplay.h"
 #include "host/media/MeshJson.h"
+#include "host/scene/SceneObject.h"
 
 namespace game::test {
 namespace {
@@ -65,6 +68,34 @@ TEST(CarModelsTest, TheEightCarsAreDistinctAtAGlance) {
       EXPECT_GT(d, 0.15f) << x.name << " and " << y.name << " have nearly the same proportions";
       EXPECT_NE(x.name, y.name);
     }
+}
+
+}  // namespace
+}  // namespace game::test
+
+namespace game::test {
+namespace {
+
+TEST(CarModelsTest, ACarModelIsBuiltUnderAParentWithItsPaintableBodyAndFourWheels) {
+  RegisterGameTypes();
+  host::HeadlessHost host;
+  host::SceneObject* root = host.Create("Car");
+  host::SceneObject* body = BuildCarModel(root->transform(), 4);
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->name, "Carbody");
+  auto* display = body->GetComponent<host::MeshDisplay>();
+  ASSERT_NE(display, nullptr);
+  EXPECT_EQ(display->sharedMesh(), host::MeshLibrary::Find("Car5Body"));
+  EXPECT_EQ(display->sharedMaterial()->color, GetCarInfo(4).paint);
+  const char* wheels[4] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
+  for (int k = 0; k < 4; ++k) {
+    host::SceneObject* w = host::SceneObject::Find(std::string("Car/") + wheels[k]);
+    ASSERT_NE(w, nullptr) << wheels[k];
+    EXPECT_EQ(w->transform().localPosition(), GetCarInfo(4).wheels[k]);
+    // Every rim faces outwards: the wheel's +x points away from the car's centre line.
+    EXPECT_GT(w->transform().right().x * w->transform().localPosition().x, 0.0f) << wheels[k];
+  }
+  EXPECT_NE(host::SceneObject::Find("Car/Details"), nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,9 @@
 #include "host/media/Color32.h"
 #include "host/media/MeshDisplay.h"
 #include "host/services/Log.h"
+#include "host/render/Screen.h"
+#include "host/ui/Button.h"
+#include "host/ui/Canvas.h"
 #include "host/ui/Slider.h"
 
 namespace game::test {
@@ -234,6 +237,31 @@ TEST_F(MenuTest, TheSoundSliderSetsTheEffectsVolumeAndTheMusicSliderTheMusic) {
   EXPECT_FLOAT_EQ(music->volume, 0.5f);
   EXPECT_FLOAT_EQ(m.Click->volume, 0.25f);
   m.SoundONOFF(1.0f);
+}
+
+TEST_F(MenuTest, EveryButtonStaysOnScreenAtOtherWindowShapes) {
+  OpenMenu();
+  struct Size {
+    int w, h;
+  };
+  for (Size size : {Size{1280, 720}, Size{1024, 768}, Size{2560, 1080}, Size{720, 1280}, Size{1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    host::Screen::SetSize(size.w, size.h);
+    for (const char* panel : {"CarSelectionPanel", "TrackSelectionPanel", "SettingsPanel", "ExitPanel"}) {
+      host::SceneObject::Find("Canvas")->transform().Find(panel)->sceneObject().SetActive(true);
+      host.Step();
+      host::Rect area = host::SceneObject::Find("Canvas")->GetComponent<host::Canvas>()->canvasRect();
+      EXPECT_GE(area.width, 1279.5f);
+      EXPECT_GE(area.height, 719.5f);
+      for (host::Button* b : host::SceneObject::FindObjectsOfType<host::Button>()) {
+        host::Rect r = b->screenRect();
+        EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.xMax() <= size.w + 0.5f && r.yMax() <= size.h + 0.5f)
+            << b->sceneObject().name << " at " << r.x << ", " << r.y << " size " << r.width << " x " << r.height;
+      }
+      host::SceneObject::Find("Canvas")->transform().Find(panel)->sceneObject().SetActive(false);
+    }
+  }
+  host::Screen::SetSize(1280, 720);
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 // Gizmos: a local axis as a coloured line, a position as a cross, only while
-// the world's drawPhysics is on.
+// the world's drawPhysics is on; a distance joint as a line display between
+// its ends, always.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "engine/EngineTypes.h"
+#include "engine/bodies/SVRigidbody.h"
 #include "engine/core/SVEngine.h"
+#include "engine/debug/DrawSVDistance.h"
 #include "engine/debug/SVDrawDirection.h"
 #include "engine/debug/SVDrawPosition.h"
+#include "engine/joints/SVDistance.h"
 #include "engine/math/MathTypes.h"
+#include "host/render/LineDisplay.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/scene/SceneObject.h"
 #include "host/services/DebugLines.h"
@@ -108,6 +113,47 @@ TEST(GizmoTest, NothingIsDrawnWhileDrawPhysicsIsOff) {
   EXPECT_TRUE(f.Frame().empty());
   f.world->drawPhysics = true;
   EXPECT_EQ(f.Frame().size(), 4u);
+}
+
+TEST(GizmoTest, DistanceLineFollowsTheJointsEndsWhateverDrawPhysicsSays) {
+  GizmoFixture f;
+  f.world->drawPhysics = false;
+  host::SceneObject* top = f.host.Create("Top");
+  top->transform().SetPosition({0, 3, 0});
+  host::SceneObject* bobObject = f.host.Create("Bob");
+  bobObject->transform().SetPosition({1.5f, 1.5f, 0});
+  auto* bob = bobObject->AddComponent<SVRigidbody>();
+  bob->massFromAttachedMassBehaviours = false;
+  bob->mass.SetSphereTotal(1.0f, 0.2f);
+  host::SceneObject* rope = f.host.Create("Rope");
+  auto* line = rope->AddComponent<host::LineDisplay>();
+  line->useWorldSpace = false;
+  line->SetPositionCount(5);
+  auto* joint = rope->AddComponent<SVDistance>();
+  joint->body1.reset(bob);
+  joint->endPoint0.reset(top);
+  joint->targetDistance = 2.0f;
+  joint->lowLimit = false;
+  auto* draw = rope->AddComponent<DrawSVDistance>();
+  EXPECT_EQ(draw->lineRenderer.get(), line) << "found on its own object";
+  EXPECT_EQ(draw->svDistance.get(), joint);
+
+  for (int frame = 0; frame < 30; ++frame) {
+    f.host.Step();
+    ASSERT_EQ(line->positionCount(), 2);
+    EXPECT_TRUE(line->useWorldSpace);
+    ExpectVec(line->GetPosition(0), {0, 3, 0});
+    ExpectVec(line->GetPosition(1), bob->transform().position());
+  }
+  EXPECT_LT(bob->transform().position().y, 1.5f) << "the bob swings down on its rope";
+  EXPECT_NEAR(Vec3::Distance(line->GetPosition(0), line->GetPosition(1)), 2.0f, 0.05f);
+
+  // Without its joint the line stays where it was.
+  host::SceneObject::Destroy(joint);
+  f.host.Step(2);
+  Vec3 last = line->GetPosition(1);
+  f.host.Step(3);
+  ExpectVec(line->GetPosition(1), last);
 }
 
 }  // namespace

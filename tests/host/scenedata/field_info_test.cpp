@@ -82,6 +82,9 @@ TEST_F(FieldInfoTest, ReadsEveryKindAndWritesItBack) {
       {"points", "[{\"at\": [1, 2, 3]}, {\"mode\": \"Fast\"}]",
        "[{\"at\": [1.0, 2.0, 3.0], \"mode\": \"Off\"}, {\"at\": [0.0, 0.0, 0.0], \"mode\": \"Fast\"}]"},
       {"modes", "[\"Fast\", 0]", "[\"Fast\", \"Off\"]"},
+      // The largest floats as written read back (the text rounds to them, just above FLT_MAX as a double).
+      {"speed", "-3.4028235e+38", "-3.4028235e+38"},
+      {"speed", "3.4028235e+38", "3.4028235e+38"},
       {"object", "{\"ref\": \"Holder/Child\"}", "{\"ref\": \"Holder/Child\"}"},
       {"object", "null", "null"},
       {"target", "{\"ref\": \"Plain\"}", "{\"ref\": \"Plain\"}"},
@@ -112,6 +115,7 @@ TEST_F(FieldInfoTest, RefusesWrongValuesSayingWhereAndWhy) {
       {"small", "256", "small: integer 256 is outside [0, 255]"},
       {"speed", "\"fast\"", "speed: expected a number, got a string"},
       {"speed", "1e39", "speed: number 1e+39 is too large for a float"},
+      {"speed", "3.4028236e+38", "speed: number 3.4028236e+38 is too large for a float"},
       {"label", "3", "label: expected a string, got an integer"},
       {"v3", "[1, 2]", "v3: expected an array of 3 numbers, got an array of 2"},
       {"v3", "{\"x\": 1}", "v3: expected an array of 3 numbers, got an object"},
@@ -347,10 +351,15 @@ TEST(SelfReferringTypes, DescribeReadAndWrite) {
 }
 
 TEST(FloatText, FloatsAreWrittenInTheirShortestExactForm) {
-  for (float f : {0.1f, 1e-4f, 3.4028235e38f, -0.7071068f, 1.0f / 3.0f, 1e-45f}) {
+  for (float f : {0.1f, 1e-4f, 3.4028235e38f, -3.4028235e38f, -0.7071068f, 1.0f / 3.0f, 1e-45f}) {
     Json j = host::field_detail::WriteFloat(f);
     Json back = Json::parse(j.dump());
     EXPECT_EQ(back.get<float>(), f) << j.dump();
+    // ... and the field reader takes the written text back, the largest float included.
+    float read = 0;
+    host::FieldError error;
+    EXPECT_TRUE(host::field_detail::ReadFloat(back, read, error)) << j.dump() << ": " << error.message;
+    EXPECT_EQ(read, f);
   }
   EXPECT_EQ(host::field_detail::WriteFloat(0.1f).dump(), "0.1");
   EXPECT_EQ(host::field_detail::WriteFloat(1e-4f).dump(), "0.0001");
