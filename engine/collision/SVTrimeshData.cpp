@@ -28,11 +28,13 @@ void SVTrimeshData::Triangle::ComputeLevel(const SVTrimeshData& d) {
   float a = std::max(d.size.x, std::max(d.size.y, d.size.z));
   level = 0;
   if (t < a) {
+    // From the largest float a reaches 0 in under 300 halvings; the cap only
+    // stops an infinite extent from halving forever.
     int count = 0;
     do {
       a *= 0.5f;
       ++count;
-    } while (t < a);
+    } while (t < a && count < 400);
     level = count;
   }
 }
@@ -362,7 +364,9 @@ std::shared_ptr<SVTrimeshData> SVTrimeshData::LoadBytes(std::vector<std::uint8_t
   r.Bool(d->modifyMeshColor);
   if (!r.Failed()) {
     Vec3 s = d->meshMax - d->meshMin;
-    if (!(s.x >= 0 && s.y >= 0 && s.z >= 0) || (s - d->size).magnitude() > 1e-3f * (1.0f + s.magnitude()))
+    if (!std::isfinite(s.magnitude()))
+      r.Fail("the stored bounds are too far apart for float arithmetic");
+    else if (!(s.x >= 0 && s.y >= 0 && s.z >= 0) || (s - d->size).magnitude() > 1e-3f * (1.0f + s.magnitude()))
       r.Fail("the stored size does not match the stored bounds");
     else if (!(d->small >= 0.0f))
       r.Fail("the cell margin is negative");

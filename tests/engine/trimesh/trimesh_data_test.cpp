@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 
+#include "engine/collision/AssetFile.h"
 #include "engine/collision/SVTrimeshData.h"
 #include "host/media/Mesh.h"
 #include "host/media/ObjFile.h"
@@ -73,6 +74,10 @@ TEST(TrimeshData, WhereTrianglesAreStored) {
                     1);
   ASSERT_EQ(flat->cells.size(), 1u);
   EXPECT_EQ(flat->cells[0].triangles, (std::vector<int>{0, 1}));
+
+  // An extent past float range still builds (and ends).
+  auto huge = Build(MakeMesh({{-3e38f, 0, 0}, {3e38f, 0, 1}, {0, 1, 0}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, {0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(huge->triangles.size(), 2u);
 
   // The address layout: X in bits 0-7, Y 8-15, Z 16-23, depth 24-31.
   EXPECT_EQ(SVTrimeshData::Cell::getAddress(2, 3, 1, 2), 3u + (1u << 8) + (2u << 16) + (2u << 24));
@@ -216,6 +221,11 @@ TEST_F(TrimeshFile, BadFilesAreRefusedWithTheirReason) {
       {"triangle index in a cell", with([](SVTrimeshData& c) { c.cells[0].triangles.push_back(9); }), "triangle 9"},
       {"size off the bounds", with([](SVTrimeshData& c) { c.size.x += 1; }), "size"},
       {"not finite", with([](SVTrimeshData& c) { c.vertices[0].y = NAN; }), "finite"},
+      {"bounds overflow", with([](SVTrimeshData& c) {
+         c.meshMin = {-3e38f, 0, 0};
+         c.meshMax = {3e38f, 0, 0};
+       }),
+       "too far apart"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -227,6 +237,34 @@ TEST_F(TrimeshFile, BadFilesAreRefusedWithTheirReason) {
   std::string error;
   EXPECT_EQ(SVTrimeshData::Load(path + ".missing", error), nullptr);
   EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+}
+
+// Damaged payloads behind a valid header and checksum (so only the field
+// checks stand guard): every one is refused or yields an asset whose queries
+// stay within its triangles. Never a crash, never a hang.
+TEST_F(TrimeshFile, MutatedPayloadsAreRefusedOrConsistent) {
+  auto d = Build(MakeMesh({{0, 0, 0}, {0, 2, 4}, {4, 0, 0}, {1, 0, 1}, {1, 1, 1.5f}, {1.5f, 0, 1}}, {0, 1, 2, 3, 4, 5}));
+  const std::vector<std::uint8_t> good = d->FileBytes();
+  const std::vector<std::uint8_t> payload(good.begin() + ASSET_HEADER_BYTES, good.end());
+  std::mt19937 rng(5);
+  int refused = 0;
+  for (int k = 0; k < 3000; ++k) {
+    std::vector<std::uint8_t> p = payload;
+    int edits = 1 + int(rng() % 4);
+    for (int e = 0; e < edits; ++e) p[rng() % p.size()] = std::uint8_t(rng());
+    AssetWriter w;
+    for (std::uint8_t b : p) w.U8(b);
+    std::string error;
+    auto back = SVTrimeshData::LoadBytes(w.File(SVTrimeshData::FILE_MAGIC, SVTrimeshData::FILE_VERSION), "m", error);
+    if (!back) {
+      ++refused;
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    for (const Bounds& q : {Bounds({1, 0, 1}, {1, 1, 1}), Bounds({0, 0, 0}, {100, 100, 100})})
+      for (int t : back->GetTouchedPrimitives(q)) ASSERT_LT(std::size_t(t), back->triangles.size());
+  }
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace
