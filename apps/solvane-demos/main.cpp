@@ -3,7 +3,7 @@
 //
 //   solvane-demos [SCENE.json] [--paused] [--draw-physics] [--inspector]
 //                 [--select NAME] [--scene-camera] [--log | --log-folder DIR]
-//                 [--real-clock] [window options]
+//                 [--real-clock] [--input FILE] [window options]
 //
 // Window options: --frames N, --screenshot PATH, --width W, --height H,
 // --hidden, --fullscreen, --no-vsync, --no-audio. With --frames the program
@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "Viewer.h"
+#include "demos/DemoTypes.h"
 #include "engine/EngineTypes.h"
 #include "engine/debug/FileLogger.h"
 #include "host/app/Application.h"
 #include "host/app/Clock.h"
 #include "host/app/HostTypes.h"
+#include "host/input/ScriptedInput.h"
 #include "host/render/Camera.h"
 #include "host/scene/SceneObject.h"
 #include "host/services/Log.h"
@@ -30,7 +32,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: solvane-demos [SCENE.json] [--paused] [--draw-physics] [--inspector]\n"
     "                     [--select NAME] [--scene-camera] [--log | --log-folder DIR]\n"
-    "                     [--real-clock]\n"
+    "                     [--real-clock] [--input FILE]\n"
     "                     [--frames N] [--screenshot PATH] [--width W] [--height H]\n"
     "                     [--hidden] [--fullscreen] [--no-vsync] [--no-audio]\n"
     "\n"
@@ -39,7 +41,8 @@ constexpr const char* kUsage =
     "inspector, F12 writes a screenshot. --log writes the host log to a file in\n"
     "the program's state folder ($XDG_STATE_HOME/solvane), --log-folder to DIR.\n"
     "--real-clock keeps real time with --frames (profiler times are then real,\n"
-    "the picture no longer the same every run).\n";
+    "the picture no longer the same every run). --input FILE replays scripted key\n"
+    "and mouse events (see README, \"Scripted input\") at the start of given frames.\n";
 
 std::string DefaultScene() {
   namespace fs = std::filesystem;
@@ -66,6 +69,7 @@ int main(int argc, char** argv) {
   bool logToFile = false;
   bool realClock = false;
   std::string logFolder;
+  std::string inputFile;
   for (std::size_t i = 0; i < rest.size(); ++i) {
     const std::string& a = rest[i];
     if (a == "--help" || a == "-h") {
@@ -86,6 +90,8 @@ int main(int argc, char** argv) {
     } else if (a == "--log-folder" && i + 1 < rest.size()) {
       logToFile = true;
       logFolder = rest[++i];
+    } else if (a == "--input" && i + 1 < rest.size()) {
+      inputFile = rest[++i];
     } else if (a == "--select" && i + 1 < rest.size()) {
       options.select = rest[++i];
     } else if (!a.empty() && a[0] == '-') {
@@ -100,8 +106,14 @@ int main(int argc, char** argv) {
   }
   if (options.scenePath.empty()) options.scenePath = DefaultScene();
 
+  host::ScriptedInput script;
+  if (!inputFile.empty() && !script.Load(inputFile, error)) {
+    std::fprintf(stderr, "solvane-demos: --input %s\n", error.c_str());
+    return 2;
+  }
   host::RegisterHostTypes();
   SV::RegisterEngineTypes();
+  SV::RegisterDemoTypes();
 
   args.window.title = "Solvane demos - " + std::filesystem::path(options.scenePath).filename().string();
   std::unique_ptr<host::WindowBackend> window = host::WindowBackend::Create(args.window, &error);
@@ -114,6 +126,7 @@ int main(int argc, char** argv) {
   appOptions.backend = window.get();
   if (args.frameTime > 0.0f && !realClock) appOptions.clock = &clock;
   host::Application app(appOptions);
+  if (!inputFile.empty()) app.onFrameStart = [&script](host::Application&) { script.ApplyNextFrame(); };
 
   // The viewer's objects live across scene loads (reloading keeps the view).
   host::SceneObject* root = host::SceneObject::CreateIn(app.CreateScene("viewer"), "Viewer");
