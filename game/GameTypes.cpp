@@ -1,6 +1,8 @@
 #include "game/GameTypes.h"
 
 #include "engine/EngineTypes.h"
+#include "game/packages/gif/GifImage.h"
+#include "game/API_Manager.h"
 #include "game/CarModels.h"
 #include "game/GameSounds.h"
 #include "game/GameSprite.h"
@@ -32,6 +34,9 @@ void RegisterGameTypes() {
   r.Add<CoinMirror>();
   r.Add<CanvasFit>();
   r.Add<GameSprite>();
+  r.Add<API_Manager>();
+  r.Add<PromotionSlot>();
+  r.Add<gif::GifImage>();
   RegisterCarModels();
 }
 

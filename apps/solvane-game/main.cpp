@@ -2,6 +2,7 @@
 //
 //   solvane-game [--settings-dir DIR] [--scene NAME] [--script FILE] [window options]
 //   solvane-game --headless --script FILE [--settings-dir DIR] [--scene NAME]
+//   either with [--feed-url URL]: the cross-promotion feed's address for this run
 //
 // The game starts with its first scene ("Start") and runs the chain through
 // "Splash" and the loading bar to the "Menu". --headless runs without a
@@ -13,10 +14,12 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "game/API_Manager.h"
 #include "game/GameTypes.h"
 #include "game/RunLog.h"
 #include "game/ScriptRunner.h"
@@ -27,6 +30,7 @@
 #include "host/render/Screen.h"
 #include "host/services/Log.h"
 #include "host/services/StoredSettings.h"
+#include "host/services/WebRequest.h"
 #ifdef SOLVANE_GAME_WINDOW
 #include "host/window/Renderer.h"
 #include "host/window/WindowArgs.h"
@@ -40,6 +44,7 @@ constexpr const char* kUsage =
     "                    [--frames N] [--screenshot PATH] [--width W] [--height H]\n"
     "                    [--hidden] [--fullscreen] [--no-vsync] [--no-audio]\n"
     "       solvane-game --headless --script FILE [--settings-dir DIR] [--scene NAME]\n"
+    "       either with [--feed-url URL] (http or https): the promotion feed for this run\n"
     "\n"
     "Starts the drift game at its first scene (or at --scene NAME). Stored\n"
     "settings live in DIR/settings.json (default: the user's data folder).\n"
@@ -55,6 +60,7 @@ struct GameArgs {
   std::string script;
   std::string settingsDir;
   std::string scene = kFirstScene;
+  std::optional<std::string> feedUrl;
 };
 
 int Fail(const std::string& message) {
@@ -185,6 +191,10 @@ int main(int argc, char** argv) {
       if (!value(args.script)) return Fail("--script needs a file");
     } else if (a == "--settings-dir") {
       if (!value(args.settingsDir) || args.settingsDir.empty()) return Fail("--settings-dir needs a folder");
+    } else if (a == "--feed-url") {
+      std::string feed;
+      if (!value(feed) || !host::WebRequest::AcceptedAddress(feed)) return Fail("--feed-url needs an http or https address");
+      args.feedUrl = feed;
     } else if (a == "--scene") {
       if (!value(args.scene) || args.scene.empty()) return Fail("--scene needs a scene name");
     } else {
@@ -204,6 +214,7 @@ int main(int argc, char** argv) {
 
   game::RegisterGameTypes();
   game::StorePage::ConfigureFromProject(std::string(SOLVANE_ASSETS_DIR) + "/project.json");
+  game::API_Manager::urlOverride = args.feedUrl;
 
   if (args.headless) return RunHeadless(args, steps);
 #ifdef SOLVANE_GAME_WINDOW
