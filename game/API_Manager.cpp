@@ -94,9 +94,12 @@ void API_Manager::ParseFeed(std::string text) {
     name = split_data(str, keyName, 3, quote);
     gifLink = split_data(str, keyGif, 3, quote);
     packagename = split_data(str, keyPackage, 3, quote);
-    const std::string owner = split_data(str, keyOwner, 3, quote);
     const std::size_t ownerAt = str.find(keyOwner);
-    if (ownerAt == std::string::npos) break;
+    const std::size_t valueAt = ownerAt == std::string::npos ? ownerAt : ownerAt + keyOwner.size() + 3;
+    if (valueAt == std::string::npos || valueAt > str.size() || str.find(quote, valueAt) == std::string::npos) {
+      break;  // the record cannot be completed: nothing after it can be read either
+    }
+    const std::string owner = split_data(str, keyOwner, 3, quote);
     // The key (11 characters), the colon, space and opening quote (3), the
     // value and its closing quote (1).
     const std::size_t consumed = std::min(str.size(), ownerAt + owner.size() + 15);
