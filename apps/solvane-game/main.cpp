@@ -125,6 +125,7 @@ int RunWindow(const GameArgs& args, host::WindowArgs& window, const std::vector<
   // The drive is drawn at the cheap quality unless asked otherwise: it must
   // hold 60 frames per second on software renderers.
   if (!window.qualityGiven) window.window.quality = host::RenderQuality::Low;
+  window.window.presentDirect = true;  // screenshots are taken by request
   std::string error;
   std::unique_ptr<host::WindowBackend> backend = host::WindowBackend::Create(window.window, &error);
   if (backend) {
