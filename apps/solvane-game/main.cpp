@@ -40,6 +40,7 @@ constexpr const char* kUsage =
     "usage: solvane-game [--settings-dir DIR] [--scene NAME] [--script FILE]\n"
     "                    [--frames N] [--screenshot PATH] [--width W] [--height H]\n"
     "                    [--hidden] [--fullscreen] [--no-vsync] [--no-audio]\n"
+    "                    [--quality low|medium|high] [--report-frame-times]\n"
     "       solvane-game --headless --script FILE [--settings-dir DIR] [--scene NAME]\n"
     "\n"
     "Starts the drift game at its first scene (or at --scene NAME). Stored\n"
