@@ -8,6 +8,7 @@
 // window at 60 frames per second of game time, playing the script's steps
 // (see game/ScriptRunner.h); with a window, --script plays the steps on
 // screen (and "screenshot" steps write pictures), then the program ends.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -150,20 +151,29 @@ int RunWindow(const GameArgs& args, host::WindowArgs& window, const std::vector<
   host::Application app(options);
   if (!StartScene(app, args.scene)) return 2;
   if (!steps) return host::RunWindowed(app, *backend, window, &clock);
-  game::ScriptRunner runner(
-      app,
-      [&] {
-        clock.Advance(game::ScriptRunner::kFrameSeconds);
-        app.RunFrame();
-      },
-      std::cout, [&](const std::string& path) {
-        backend->RequestScreenshot(path);
-        clock.Advance(game::ScriptRunner::kFrameSeconds);
-        app.RunFrame();
-        return backend->lastScreenshot() == path;
-      });
+  // With --report-frame-times a scripted drive is timed frame by frame; the
+  // line goes to standard error (standard output carries the print lines).
+  std::vector<double> times;
+  auto frame = [&] {
+    clock.Advance(game::ScriptRunner::kFrameSeconds);
+    auto start = std::chrono::steady_clock::now();
+    app.RunFrame();
+    if (window.reportFrameTimes)
+      times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  };
+  game::ScriptRunner runner(app, frame, std::cout, [&](const std::string& path) {
+    backend->RequestScreenshot(path);
+    frame();
+    return backend->lastScreenshot() == path;
+  });
   int status = runner.Run(*steps);
   if (status == 3) std::fprintf(stderr, "solvane-game: %s\n", runner.failure().c_str());
+  if (window.reportFrameTimes) {
+    if (times.size() > 60) times.erase(times.begin(), times.begin() + 30);
+    host::FrameTimeSummary f = host::SummariseFrameTimes(std::move(times));
+    std::fprintf(stderr, "frame times: %d frames, median %.2f ms, p99 %.2f ms\n", f.frames, f.median * 1000.0,
+                 f.p99 * 1000.0);
+  }
   return status;
 }
 #endif
