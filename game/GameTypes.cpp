@@ -37,6 +37,7 @@ void RegisterGameTypes() {
   r.Add<CarNameLabel>();
   r.Add<CoinMirror>();
   r.Add<CanvasFit>();
+  r.Add<ButtonFeel>();
   r.Add<GameSprite>();
   r.Add<GamePlayScript>();
   r.Add<CollisionDetection>();

@@ -17,6 +17,7 @@ class AssetsEditor;
 
 int RunTrimeshCommand(const Args& args, AssetsEditor& editor);
 int RunTerrainCommand(const Args& args, AssetsEditor& editor);
+int RunDemoMeshesCommand(const Args& args, AssetsEditor& editor);
 int RunInfoCommand(const Args& args);
 
 // What an asset file of a kind holds, as "key: value" lines; false with

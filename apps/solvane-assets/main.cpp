@@ -3,6 +3,7 @@
 //
 //   solvane-assets trimesh MESH.obj -o OUT [--max-level N]
 //   solvane-assets terrain HEIGHTS.png -o OUT [--length L] [--vertical-scale S] [--smooth]
+//   solvane-assets demomeshes [--root DIR]
 //   solvane-assets info FILE
 //
 // Exit status 0 on success, 2 on bad arguments or bad input, with one line
@@ -20,10 +21,13 @@ namespace assets {
 constexpr const char* kUsage =
     "usage: solvane-assets trimesh MESH.obj -o OUT [--max-level N]\n"
     "       solvane-assets terrain HEIGHTS.png -o OUT [--length L] [--vertical-scale S] [--smooth]\n"
+    "       solvane-assets demomeshes [--root DIR]\n"
     "       solvane-assets info FILE\n"
     "\n"
     "trimesh  builds triangle-mesh collision data (octree of maxLevel depths, default 6) from an OBJ file\n"
     "terrain  builds height-field terrain data and its display-mesh chunks from a PNG heightmap\n"
+    "demomeshes  writes the demo scenes' meshes (basket, bunny, ground, one triangle, pyramids) as mesh\n"
+    "         JSON under DIR/assets/Solvane/demomeshes/meshes/ (DIR: the current folder by default)\n"
     "info     prints what an asset file holds: kind, version, counts, bounds, levels\n";
 
 int RunInfoCommand(const Args& args) {
@@ -61,6 +65,7 @@ int main(int argc, char** argv) {
   assets::AssetsEditor editor;
   if (command == "trimesh") return assets::RunTrimeshCommand(args, editor);
   if (command == "terrain") return assets::RunTerrainCommand(args, editor);
+  if (command == "demomeshes") return assets::RunDemoMeshesCommand(args, editor);
   if (command == "info") return assets::RunInfoCommand(args);
-  return assets::Fail("unknown command \"" + command + "\" (trimesh, terrain or info)");
+  return assets::Fail("unknown command \"" + command + "\" (trimesh, terrain, demomeshes or info)");
 }
