@@ -9,6 +9,7 @@
 // window at 60 frames per second of game time, playing the script's steps
 // (see game/ScriptRunner.h); with a window, --script plays the steps on
 // screen (and "screenshot" steps write pictures), then the program ends.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +45,7 @@ constexpr const char* kUsage =
     "usage: solvane-game [--settings-dir DIR] [--scene NAME] [--script FILE]\n"
     "                    [--frames N] [--screenshot PATH] [--width W] [--height H]\n"
     "                    [--hidden] [--fullscreen] [--no-vsync] [--no-audio]\n"
+    "                    [--quality low|medium|high] [--report-frame-times]\n"
     "       solvane-game --headless --script FILE [--settings-dir DIR] [--scene NAME]\n"
     "       either with [--feed-url URL] (http or https): the promotion feed for this run\n"
     "\n"
@@ -131,6 +133,7 @@ int RunWindow(const GameArgs& args, host::WindowArgs& window, const std::vector<
   // The drive is drawn at the cheap quality unless asked otherwise: it must
   // hold 60 frames per second on software renderers.
   if (!window.qualityGiven) window.window.quality = host::RenderQuality::Low;
+  window.window.presentDirect = true;  // screenshots are taken by request
   std::string error;
   std::unique_ptr<host::WindowBackend> backend = host::WindowBackend::Create(window.window, &error);
   if (backend) {
@@ -154,20 +157,29 @@ int RunWindow(const GameArgs& args, host::WindowArgs& window, const std::vector<
   host::Application app(options);
   if (!StartScene(app, args.scene)) return 2;
   if (!steps) return host::RunWindowed(app, *backend, window, &clock);
-  game::ScriptRunner runner(
-      app,
-      [&] {
-        clock.Advance(game::ScriptRunner::kFrameSeconds);
-        app.RunFrame();
-      },
-      std::cout, [&](const std::string& path) {
-        backend->RequestScreenshot(path);
-        clock.Advance(game::ScriptRunner::kFrameSeconds);
-        app.RunFrame();
-        return backend->lastScreenshot() == path;
-      });
+  // With --report-frame-times a scripted drive is timed frame by frame; the
+  // line goes to standard error (standard output carries the print lines).
+  std::vector<double> times;
+  auto frame = [&] {
+    clock.Advance(game::ScriptRunner::kFrameSeconds);
+    auto start = std::chrono::steady_clock::now();
+    app.RunFrame();
+    if (window.reportFrameTimes)
+      times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  };
+  game::ScriptRunner runner(app, frame, std::cout, [&](const std::string& path) {
+    backend->RequestScreenshot(path);
+    frame();
+    return backend->lastScreenshot() == path;
+  });
   int status = runner.Run(*steps);
   if (status == 3) std::fprintf(stderr, "solvane-game: %s\n", runner.failure().c_str());
+  if (window.reportFrameTimes) {
+    if (times.size() > 60) times.erase(times.begin(), times.begin() + 30);
+    host::FrameTimeSummary f = host::SummariseFrameTimes(std::move(times));
+    std::fprintf(stderr, "frame times: %d frames, median %.2f ms, p99 %.2f ms\n", f.frames, f.median * 1000.0,
+                 f.p99 * 1000.0);
+  }
   return status;
 }
 #endif
