@@ -4,15 +4,14 @@
 
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/collision/SVCollider.h"
+#include "demos/DemoHelp.h"
 #include "demos/DemoTypes.h"
 #include "engine/collision/SVContact.h"
 #include "host/input/Input.h"
 #include "host/render/Camera.h"
-#include "host/render/Screen.h"
 #include "host/scene/ComponentType.h"
 #include "host/scene/SceneObject.h"
 #include "host/time/Time.h"
-#include "host/ui/Gui.h"
 
 namespace SV {
 
@@ -122,9 +121,6 @@ void Buggy1::OnFixedStep() {
   }
 }
 
-void Buggy1::OnGui() {
-  const float w = float(host::Screen::width()), h = float(host::Screen::height());
-  host::Gui::Box(host::Rect(0.0f, h - HELP_HEIGHT, w, HELP_HEIGHT), HELP_TEXT);
-}
+void Buggy1::OnGui() { DrawDemoHelp(HELP_TEXT); }
 
 }  // namespace SV

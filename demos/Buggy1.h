@@ -46,7 +46,6 @@ class Buggy1 : public host::Component {
   static constexpr float STEER_STOP = 60.0f;      // stops at -60 and 60 degrees
   static constexpr float STEER_FUDGE = 0.1f;
   static constexpr float RESET_HEIGHT = 1.0f;
-  static constexpr float HELP_HEIGHT = 25.0f;
   static constexpr const char* HELP_TEXT =
       "Arrows to control buggy, Tab to switch between cameras, Space to reset buggy";
 

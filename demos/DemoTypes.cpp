@@ -2,6 +2,8 @@
 
 #include "demos/Buggy1.h"
 #include "demos/FollowBuggy.h"
+#include "demos/demo_chain.h"
+#include "demos/demo_friction.h"
 #include "engine/EngineTypes.h"
 #include "host/scene/ComponentType.h"
 
@@ -22,6 +24,8 @@ void RegisterDemoTypes() {
   host::TypeRegistry& r = host::TypeRegistry::Instance();
   r.Add<Buggy1>();
   r.Add<FollowBuggy>();
+  r.Add<demo_chain>();
+  r.Add<demo_friction>();
 }
 
 }  // namespace SV

@@ -113,5 +113,50 @@ def buggy_scene():
     write("buggy", objects)
 
 
+def camera(pos, euler, far=200):
+    return {"name": "Main Camera", "tag": "MainCamera", "position": pos, "euler": euler,
+            "components": [{"type": "host.Camera", "fields": {"farClipPlane": far}}]}
+
+
+def template(name, kind, color, mass_fields=None, reset_scale=False):
+    """An inactive engine body the demos clone: a unit box or a sphere of radius 0.5."""
+    if kind == "box":
+        shape = [{"type": "host.BoxVolume", "fields": {"size": [1, 1, 1]}}, {"type": "SV.SVBoxCollider"}]
+        look = display("Cube", [1, 1, 1], color)
+    else:
+        shape = [{"type": "host.SphereVolume", "fields": {"radius": 0.5}}, {"type": "SV.SVSphereCollider"}]
+        look = display("Sphere", [1, 1, 1], color)
+    mass = {"type": "SV.SVMassBehaviour", **({"fields": mass_fields} if mass_fields else {})}
+    o = {"name": name, "active": False, "components": [{"type": "SV.SVRigidbody"}, mass] + shape, "children": [look]}
+    if reset_scale:
+        # Bakes the copy's scale into its volume and its own display mesh (joint anchors need unit scale).
+        o["components"] += look["components"] + [{"type": "SV.SVResetScale"}]
+        o["children"] = []
+    return o
+
+
+# --- chain: ten spheres on ball joints rising diagonally, the last one shaken.
+def chain_scene():
+    objects = [world(["Approx1_1", "Approx1_2"], 1), ground(40),
+               camera([4.2, 2.4, -2.2], [18, -35, 0]),
+               template("SphereTemplate", "sphere", [0.3, 0.55, 0.95, 1], reset_scale=True),
+               {"name": "Chain", "components": [{"type": "SV.demo_chain", "fields": {
+                   "sphere": {"ref": "SphereTemplate"}, "numSpheres": 10}}]}]
+    write("demo_chain", objects)
+
+
+# --- friction: a 10 x 10 grid of blocks, push growing along x, mass along z.
+def friction_scene():
+    objects = [world(["Approx1_1", "Approx1_2"], 1), ground(40),
+               camera([2.4, 4.6, -1.6], [58, 0, 0]),
+               template("BlockTemplate", "box", [0.85, 0.6, 0.25, 1],
+                        {"computeMode": "ValueIsFinalMass", "value": 0.2}),
+               {"name": "Friction", "components": [{"type": "SV.demo_friction", "fields": {
+                   "box": {"ref": "BlockTemplate"}}}]}]
+    write("demo_friction", objects)
+
+
 if __name__ == "__main__":
     buggy_scene()
+    chain_scene()
+    friction_scene()
