@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 
 #include "Commands.h"
@@ -25,7 +26,11 @@ int Fail(const std::string& message) {
 
 void AssetsEditor::SetDirty(std::shared_ptr<void>, std::type_index) {}  // every build is written out at once
 
-void AssetsEditor::CreateAsset(std::shared_ptr<void> asset, std::type_index type, const std::string& path) {
+void AssetsEditor::CreateAsset(std::shared_ptr<void> asset, std::type_index type, const std::string& assetPath) {
+  std::string path = (std::filesystem::path(root) / assetPath).string();
+  std::error_code ec;
+  if (auto folder = std::filesystem::path(path).parent_path(); !folder.empty())
+    std::filesystem::create_directories(folder, ec);
   std::string why;
   bool ok = false;
   if (auto saver = savers_.find(type); saver != savers_.end())
@@ -35,9 +40,11 @@ void AssetsEditor::CreateAsset(std::shared_ptr<void> asset, std::type_index type
   else
     why = path + ": this tool cannot store an asset of type " + type.name();
   if (!ok && error.empty()) error = why;
+  if (ok) created.push_back(path);
 }
 
-std::shared_ptr<void> AssetsEditor::LoadAssetAtPath(const std::string& assetPath, std::type_index type) {
+std::shared_ptr<void> AssetsEditor::LoadAssetAtPath(const std::string& relativePath, std::type_index type) {
+  std::string assetPath = (std::filesystem::path(root) / relativePath).string();
   std::string why;
   if (type == typeid(host::Mesh)) {
     auto mesh = std::make_shared<host::Mesh>();

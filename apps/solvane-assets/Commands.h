@@ -16,6 +16,7 @@ class AssetsEditor;
 
 int RunTrimeshCommand(const Args& args, AssetsEditor& editor);
 int RunTerrainCommand(const Args& args, AssetsEditor& editor);
+int RunDemoMeshesCommand(const Args& args, AssetsEditor& editor);
 int RunInfoCommand(const Args& args);
 
 // What an asset file of a kind holds, as "key: value" lines; false with
@@ -51,6 +52,10 @@ class AssetsEditor : public SV::ISVUtilsEditor {
 
   // The first failure of CreateAsset or LoadAssetAtPath, empty when none.
   std::string error;
+  // Relative asset paths are taken from here (empty: the current directory).
+  std::string root;
+  // Paths of the assets stored so far, in order.
+  std::vector<std::string> created;
   bool showProgress = true;
 
  private:

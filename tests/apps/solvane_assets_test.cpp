@@ -73,6 +73,16 @@ TEST(SolvaneAssets, BuildsTheCommittedBowlAndDescribesIt) {
   fs::remove(out);
 }
 
+TEST(SolvaneAssets, WritesTheDemoMeshesUnderTheRoot) {
+  fs::path root = fs::temp_directory_path() / ("solvane-assets-demo-" + std::to_string(getpid()));
+  ToolRun r = Assets("demomeshes --root '" + root.string() + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  fs::path ground = root / "assets/Solvane/demomeshes/meshes/ground.asset";
+  EXPECT_NE(r.out.find(ground.string()), std::string::npos) << r.out;
+  EXPECT_NE(Bytes(ground).find("\"vertices\""), std::string::npos);  // a mesh JSON file
+  fs::remove_all(root);
+}
+
 TEST(SolvaneAssets, BadInputEndsWithStatusTwoAndOneLine) {
   fs::path dir = fs::temp_directory_path() / ("solvane-assets-bad-" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -97,6 +107,7 @@ TEST(SolvaneAssets, BadInputEndsWithStatusTwoAndOneLine) {
       {"bad level", "trimesh " + d + "flat.obj' -o x --max-level ten", "--max-level"},
       {"info of a non-asset", "info " + d + "flat.obj'", "unknown magic"},
       {"info of a cut file", "info " + d + "short.svtm'", "truncated"},
+      {"demomeshes with a stray word", "demomeshes extra", "usage"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
