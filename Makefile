@@ -6,7 +6,7 @@ WERROR ?= OFF
 BUILD := build/$(PRESET)
 
 .DEFAULT_GOAL := build
-.PHONY: deps configure build run demos test sanitize bench bench-docs clean
+.PHONY: deps configure build run demos test sanitize bench bench-docs fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -25,6 +25,7 @@ demos: build
 
 test: build
 	@bash scripts/test.sh $(BUILD)
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
 
 sanitize:
 	@$(MAKE) test PRESET=sanitize
@@ -40,6 +41,15 @@ bench-docs: deps
 	@cmake --preset release -DSOLVANE_WERROR=$(WERROR) >/dev/null
 	@cmake --build build/release -j $(JOBS) --target solvane-bench
 	@bash scripts/bench.sh build/release --docs
+
+# libFuzzer targets (fuzz/), built with clang; FUZZ_SECONDS=N also runs each
+# for N seconds. `make test` runs each for TEST_FUZZ_SECONDS.
+FUZZ_SECONDS ?=
+TEST_FUZZ_SECONDS ?= 3
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build build/fuzz -j $(JOBS) --target $$(cat build/fuzz/fuzz/targets.txt)
+	@if [ -n "$(FUZZ_SECONDS)" ]; then bash scripts/fuzz.sh build/fuzz $(FUZZ_SECONDS); fi
 
 clean:
 	rm -rf build

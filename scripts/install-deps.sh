@@ -12,6 +12,7 @@ PACKAGES=(
   libcurl4-openssl-dev
   xvfb xauth fonts-dejavu-core
   gnuplot-nox
+  clang libclang-rt-dev
 )
 
 missing=()

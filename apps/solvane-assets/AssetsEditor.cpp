@@ -1,8 +1,10 @@
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 
 #include "Commands.h"
 #include "host/media/Mesh.h"
@@ -11,6 +13,8 @@
 #include "host/media/Texture.h"
 
 namespace assets {
+
+namespace fs = std::filesystem;
 
 namespace {
 double Now() {
@@ -24,41 +28,60 @@ int Fail(const std::string& message) {
   return 2;
 }
 
-void AssetsEditor::SetDirty(std::shared_ptr<void>, std::type_index) {}  // every build is written out at once
-
-void AssetsEditor::CreateAsset(std::shared_ptr<void> asset, std::type_index type, const std::string& assetPath) {
-  std::string path = (std::filesystem::path(root) / assetPath).string();
-  std::error_code ec;
-  if (auto folder = std::filesystem::path(path).parent_path(); !folder.empty())
-    std::filesystem::create_directories(folder, ec);
-  std::string why;
-  bool ok = false;
-  if (auto saver = savers_.find(type); saver != savers_.end())
-    ok = saver->second(asset.get())->Save(path, why);
-  else if (type == typeid(host::Mesh))
-    ok = host::MeshJson::Save(path, *static_cast<const host::Mesh*>(asset.get()), why);
-  else
-    why = path + ": this tool cannot store an asset of type " + type.name();
-  if (!ok && error.empty()) error = why;
-  if (ok) created.push_back(path);
+bool AssetsEditor::Store(const void* asset, std::type_index type, const std::string& path, std::string& why) const {
+  if (auto saver = savers_.find(type); saver != savers_.end()) return saver->second(asset)->Save(path, why);
+  if (type == typeid(host::Mesh)) return host::MeshJson::Save(path, *static_cast<const host::Mesh*>(asset), why);
+  why = path + ": this tool cannot store an asset of type " + type.name();
+  return false;
 }
 
-std::shared_ptr<void> AssetsEditor::LoadAssetAtPath(const std::string& relativePath, std::type_index type) {
-  std::string assetPath = (std::filesystem::path(root) / relativePath).string();
+// An asset loaded from its file and changed by a builder goes back to that file.
+void AssetsEditor::SetDirty(std::shared_ptr<void> target, std::type_index type) {
+  auto it = loaded_.find(target.get());
+  if (it == loaded_.end()) return;
   std::string why;
+  if (!Store(target.get(), type, it->second, why) && error.empty()) error = why;
+}
+
+void AssetsEditor::CreateAsset(std::shared_ptr<void> asset, std::type_index type, const std::string& assetPath) {
+  std::string path = (fs::path(root) / assetPath).string();
+  std::error_code ec;
+  if (auto folder = fs::path(path).parent_path(); !folder.empty())
+    fs::create_directories(folder, ec);
+  std::string why;
+  if (Store(asset.get(), type, path, why))
+    created.push_back(path);
+  else if (error.empty())
+    error = why;
+}
+
+// Meshes come from OBJ files, or from mesh JSON (the tool's own stored
+// meshes, such as terrain display chunks); pictures from PNG files.
+std::shared_ptr<void> AssetsEditor::LoadAssetAtPath(const std::string& relativePath, std::type_index type) {
+  std::string assetPath = (fs::path(root) / relativePath).string();
+  std::string why;
+  std::shared_ptr<void> found;
   if (type == typeid(host::Mesh)) {
     auto mesh = std::make_shared<host::Mesh>();
-    if (host::ObjFile::Load(assetPath, *mesh, why)) {
+    std::string ext = fs::path(assetPath).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    bool read = ext == ".obj" ? host::ObjFile::Load(assetPath, *mesh, why) : host::MeshJson::Load(assetPath, *mesh, why);
+    if (read) {
       mesh->assetPath = assetPath;
-      return mesh;
+      found = mesh;
     }
   } else if (type == typeid(host::Texture)) {
-    if (auto tex = host::Texture::LoadFile(assetPath, why)) return tex;
+    found = host::Texture::LoadFile(assetPath, why);
   } else {
-    why = assetPath + ": this tool loads OBJ meshes and PNG pictures only";
+    why = assetPath + ": this tool loads OBJ meshes, mesh JSON and PNG pictures only";
   }
-  if (error.empty()) error = why;
-  return nullptr;
+  if (!found) {
+    loadError = why;
+    return nullptr;
+  }
+  loaded_[found.get()] = assetPath;
+  loadedAssets_.push_back(found);  // keeps the address unique while the tool runs
+  return found;
 }
 
 // "title [#########-----------]  45%  info", redrawn in place at most 20

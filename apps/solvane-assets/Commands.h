@@ -4,6 +4,7 @@
 // services, and returns the exit status: 0 done, 2 bad input (after printing
 // one line "solvane-assets: what and where" through Fail).
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,12 @@ class AssetsEditor : public SV::ISVUtilsEditor {
     savers_[typeid(T)] = [](const void* a) -> const SV::SVAsset* { return static_cast<const T*>(a); };
   }
 
-  // The first failure of CreateAsset or LoadAssetAtPath, empty when none.
+  // The first failure to store an asset (CreateAsset, or SetDirty of a
+  // loaded one), empty when none.
   std::string error;
+  // Why the last LoadAssetAtPath found nothing (a missing file is no failure:
+  // builders ask whether an asset exists).
+  std::string loadError;
   // Relative asset paths are taken from here (empty: the current directory).
   std::string root;
   // Paths of the assets stored so far, in order.
@@ -59,7 +64,11 @@ class AssetsEditor : public SV::ISVUtilsEditor {
   bool showProgress = true;
 
  private:
+  bool Store(const void* asset, std::type_index type, const std::string& path, std::string& why) const;
+
   std::map<std::type_index, const SV::SVAsset* (*)(const void*)> savers_;
+  std::map<const void*, std::string> loaded_;  // loaded asset -> its file
+  std::vector<std::shared_ptr<void>> loadedAssets_;
   double started_ = -1;    // seconds, when the current bar began
   double lastDrawn_ = -1;  // seconds
   int lastPercent_ = -1;

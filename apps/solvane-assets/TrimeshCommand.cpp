@@ -60,7 +60,7 @@ int RunTrimeshCommand(const Args& args, AssetsEditor& editor) {
   if (input.empty() || output.empty()) return Fail("trimesh: usage: trimesh MESH.obj -o OUT [--max-level N]");
 
   auto mesh = editor.LoadAssetAtPath<host::Mesh>(input);
-  if (!mesh) return Fail(editor.error);
+  if (!mesh) return Fail(editor.loadError);
   if (std::string why = Degenerate(*mesh); !why.empty()) return Fail(input + ": degenerate mesh: " + why);
 
   auto data = std::make_shared<SV::SVTrimeshData>();

@@ -9,6 +9,7 @@
 
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/collision/SVPlaneCollider.h"
+#include "engine/collision/SVTerrainCollider.h"
 #include "engine/collision/SVTrimeshCollider.h"
 #include "engine/core/PassTimings.h"
 #include "engine/core/SVEngine.h"
@@ -48,6 +49,7 @@ const Color kAwake{0.95f, 0.55f, 0.22f, 1.0f};
 const Color kAsleep{0.42f, 0.52f, 0.78f, 1.0f};
 const Color kStatic{0.66f, 0.67f, 0.65f, 1.0f};
 const Color kGround{0.58f, 0.60f, 0.58f, 1.0f};
+const Color kTerrain{0.47f, 0.56f, 0.38f, 1.0f};
 constexpr float kMarkerSize = 0.35f;  // edge of the stand-in of a body without shapes
 
 enum class BodyState { Static, Awake, Asleep };
@@ -111,6 +113,16 @@ std::shared_ptr<const host::Mesh> MeshOf(const std::shared_ptr<SV::SVTrimeshData
   mesh->RecalculateNormals();
   entry = {data, mesh};
   return mesh;
+}
+
+// The display chunks of a terrain's grid, built once per terrain data.
+const std::vector<std::shared_ptr<host::Mesh>>& TerrainMeshes(const std::shared_ptr<SV::SVTerrainData>& data) {
+  static std::map<const SV::SVTerrainData*,
+                  std::pair<std::weak_ptr<SV::SVTerrainData>, std::vector<std::shared_ptr<host::Mesh>>>>
+      made;
+  auto& entry = made[data.get()];
+  if (entry.first.lock() != data || entry.second.empty()) entry = {data, data->BuildDisplayMeshes(true)};
+  return entry.second;
 }
 
 bool HasBody(const host::SceneObject& o) {
@@ -327,6 +339,11 @@ void Viewer::DrawShapes() {
       // A mesh collider shows its triangles; its host box only serves the broad phase.
       if (auto* m = o.GetComponent<SV::SVTrimeshCollider>(); m && m->enabled() && m->data) {
         r.DrawMesh(MeshOf(m->data), t.localToWorldMatrix() * Mat4::Scale(m->worldScale), kGround);
+        return;
+      }
+      // A terrain shows its grid, the same way.
+      if (auto* terrain = o.GetComponent<SV::SVTerrainCollider>(); terrain && terrain->enabled() && terrain->terrainData) {
+        for (const auto& chunk : TerrainMeshes(terrain->terrainData)) r.DrawMesh(chunk, t.localToWorldMatrix(), kTerrain);
         return;
       }
       bool anyVolume = false;

@@ -27,6 +27,7 @@
 #include "host/headless/HeadlessHost.h"
 #include "host/scene/SceneObject.h"
 #include "host/services/Log.h"
+#include "host/services/TextEscape.h"
 #include "host/time/Time.h"
 
 namespace {
@@ -36,9 +37,9 @@ constexpr const char* kUsage =
     "\n"
     "Runs the scene headless for N fixed-step passes (default 50) and prints, after\n"
     "every K-th pass (default 1), one JSON line with the time and the state of every\n"
-    "body. The fixed step is 0.02 s, or the scene's SVTimeSettings, or --dt.\n"
-    "With --joints each line also lists every attached joint with its getters'\n"
-    "values (angles in degrees, their rates in radians per second).\n";
+    "body. The fixed step is 0.02 s, or the scene's SVTimeSettings, or --dt (from\n"
+    "0.0001 to 1 s). With --joints each line also lists every attached joint with\n"
+    "its getters' values (angles in degrees, their rates in radians per second).\n";
 
 struct Options {
   std::string scene;
@@ -64,15 +65,26 @@ bool ParseLong(std::string_view text, long min, long& out) {
   return true;
 }
 
+// A step length the host accepts as it is: from 0.0001 to 1 second.
 bool ParseSeconds(std::string_view text, double& out) {
   std::string s(text);
   if (s.empty()) return false;
   char* end = nullptr;
   errno = 0;
   double v = std::strtod(s.c_str(), &end);
-  if (errno != 0 || *end != '\0' || !std::isfinite(v) || v <= 0.0) return false;
+  if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
+  if (float(v) < host::Time::kMinFixedDeltaTime || float(v) > host::Time::kMaxFixedDeltaTime) return false;
   out = v;
   return true;
+}
+
+// Why a loaded scene runs no passes, for the one line that ends the run.
+std::string WhyNoPasses(const SV::SVEngine& world) {
+  std::string where = "the world (SV.SVEngine on \"" + SV::SceneObjectExtension::FullPath(world.sceneObject()) + "\")";
+  if (!world.sceneObject().activeInHierarchy()) return where + " is on an inactive object, so no pass runs";
+  if (!world.enabled()) return where + " is disabled (\"enabled\": false), so no pass runs";
+  if (host::Time::timeScale() == 0.0f) return "the time scale is 0, so no pass runs";
+  return "the host runs no fixed steps";
 }
 
 // Returns -1 to go on, else the exit status.
@@ -94,11 +106,12 @@ int ParseArguments(int argc, char** argv, Options& o) {
     } else if (a == "--every") {
       if (!value(v) || !ParseLong(v, 1, o.every)) return Fail("--every needs a whole number >= 1\n" + std::string(kUsage));
     } else if (a == "--dt") {
-      if (!value(v) || !ParseSeconds(v, o.dt)) return Fail("--dt needs a number of seconds > 0\n" + std::string(kUsage));
+      if (!value(v) || !ParseSeconds(v, o.dt))
+        return Fail("--dt needs a number of seconds from 0.0001 to 1\n" + std::string(kUsage));
     } else if (a == "--joints") {
       o.joints = true;
     } else if (a.starts_with("-")) {
-      return Fail("unknown option " + std::string(a) + "\n" + kUsage);
+      return Fail("unknown option " + host::EscapeControls(a) + "\n" + std::string(kUsage));
     } else if (o.scene.empty()) {
       o.scene = a;
     } else {
@@ -235,7 +248,8 @@ int main(int argc, char** argv) {
   if (scene && echo)
     for (const std::string& line : heldBack) std::fprintf(stderr, "%s\n", line.c_str());
   if (!scene) {
-    if (error.find(options.scene) == std::string::npos) error = options.scene + ": " + error;
+    const std::string shown = host::EscapeControls(options.scene);
+    if (error.find(shown) == std::string::npos) error = shown + ": " + error;
     return Fail(error);
   }
 
@@ -244,7 +258,9 @@ int main(int argc, char** argv) {
   SV::SVTimeSettings::ApplyBeforeFirstPass(float(options.dt));
 
   SV::SVEngine* world = SV::SVEngine::Instance();
-  if (!world) return Fail(options.scene + ": the scene has no SV.SVEngine object");
+  if (!world) return Fail(host::EscapeControls(options.scene) + ": the scene has no active SV.SVEngine object");
+  if (options.steps > 0 && !world->isActiveAndEnabled())
+    return Fail(host::EscapeControls(options.scene) + ": " + WhyNoPasses(*world));
 
   const int start = world->PassCount();
   double time = 0.0;
@@ -254,9 +270,12 @@ int main(int argc, char** argv) {
     // accumulator may leave a frame without one.
     for (int attempt = 0; attempt < 4 && world->PassCount() < start + pass; ++attempt) {
       sim.Step(1);
-      if (SV::SVEngine::Instance() != world) return Fail(options.scene + ": the world was destroyed while running");
+      if (SV::SVEngine::Instance() != world)
+        return Fail(host::EscapeControls(options.scene) + ": the world was destroyed while running");
     }
-    if (world->PassCount() < start + pass) return Fail("the host runs no fixed steps");
+    if (world->PassCount() < start + pass)
+      return Fail(host::EscapeControls(options.scene) + ": " + WhyNoPasses(*world) + " (after " +
+                  std::to_string(pass - 1) + " passes)");
     time += h;
     if (pass % options.every == 0) std::fputs(StateLine(*world, time, options.joints).c_str(), stdout);
   }

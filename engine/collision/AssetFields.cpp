@@ -4,33 +4,53 @@
 
 namespace host {
 
-const ValueType& FieldTraits<std::shared_ptr<SV::SVTrimeshData>>::Type() {
-  static const ValueType t = field_detail::MakeBasicType(FieldKind::Custom, "SVTrimeshData");
+namespace {
+template <class A>
+struct AssetKind;
+template <>
+struct AssetKind<SV::SVTrimeshData> {
+  static constexpr const char* name = "SVTrimeshData";
+  static constexpr const char* example = "MESH.svtm";
+};
+template <>
+struct AssetKind<SV::SVTerrainData> {
+  static constexpr const char* name = "SVTerrainData";
+  static constexpr const char* example = "HEIGHTS.terrain";
+};
+}  // namespace
+
+template <class A>
+const ValueType& DataAssetFieldTraits<A>::Type() {
+  static const ValueType t = field_detail::MakeBasicType(FieldKind::Custom, AssetKind<A>::name);
   return t;
 }
 
-bool FieldTraits<std::shared_ptr<SV::SVTrimeshData>>::Read(const Json& j, std::shared_ptr<SV::SVTrimeshData>& v,
-                                                           const FieldContext& c, FieldError& e) {
+template <class A>
+bool DataAssetFieldTraits<A>::Read(const Json& j, std::shared_ptr<A>& v, const FieldContext& c, FieldError& e) {
   if (j.is_null()) {
     v.reset();
     return true;
   }
-  if (!IsAssetRef(j)) return e.Fail("expected null or {\"asset\": \"MESH.svtm\"}, got " + JsonTypeName(j));
+  if (!IsAssetRef(j))
+    return e.Fail(std::string("expected null or {\"asset\": \"") + AssetKind<A>::example + "\"}, got " +
+                  JsonTypeName(j));
   std::filesystem::path file;
   if (!ResolveAssetRef(j, c, file, e)) return false;
   std::string error;
-  static const std::function<std::shared_ptr<SV::SVTrimeshData>(const std::string&, std::string&)> load =
-      &SV::SVTrimeshData::Load;
-  auto d = LoadSharedAsset<SV::SVTrimeshData>(file, load, error);
+  static const std::function<std::shared_ptr<A>(const std::string&, std::string&)> load = &A::Load;
+  auto d = LoadSharedAsset<A>(file, load, error);
   if (!d) return e.Fail(error);
   v = std::move(d);
   return true;
 }
 
-Json FieldTraits<std::shared_ptr<SV::SVTrimeshData>>::Write(const std::shared_ptr<SV::SVTrimeshData>& v,
-                                                            const FieldContext& c) {
+template <class A>
+Json DataAssetFieldTraits<A>::Write(const std::shared_ptr<A>& v, const FieldContext& c) {
   if (!v || v->assetPath.empty()) return nullptr;
   return WriteAssetRef(v->assetPath, c);
 }
+
+template struct DataAssetFieldTraits<SV::SVTrimeshData>;
+template struct DataAssetFieldTraits<SV::SVTerrainData>;
 
 }  // namespace host

@@ -10,6 +10,7 @@
 #include "engine/collision/SVSphereCollider.h"
 #include "engine/collision/SVSurfaceParameters.h"
 #include "engine/collision/SVTrimeshCollider.h"
+#include "engine/collision/SVTerrainCollider.h"
 #include "engine/collision/SVWheelCollider.h"
 #include "host/media/MeshJson.h"
 #include "host/media/Primitives.h"
@@ -28,6 +29,7 @@ void RegisterCollisionTypes() {
   r.Add<SVRayCollider>();
   r.Add<SVTrimeshCollider>();
   r.Add<SVWheelCollider>();
+  r.Add<SVTerrainCollider>();
   r.Add<SVContact>();
   r.Add<SVSurfaceParameters>();
   // The stretchable display mesh the capsule collider sizes (scene files name it).

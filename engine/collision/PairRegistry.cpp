@@ -4,6 +4,7 @@
 #include "engine/collision/SVPlaneCollider.h"
 #include "engine/collision/SVRayCollider.h"
 #include "engine/collision/SVSphereCollider.h"
+#include "engine/collision/SVTerrainCollider.h"
 #include "engine/collision/SVTrimeshCollider.h"
 #include "engine/collision/SVWheelCollider.h"
 
@@ -39,6 +40,12 @@ void RegisterColliderPairs(PairRegistry& r) {
   r.Add<SVTrimeshCollider, SVBoxCollider>(&SVTrimeshCollider::dCollideBTL);
   r.Add<SVTrimeshCollider, SVSphereCollider>(
       static_cast<int (*)(SVTrimeshCollider&, SVSphereCollider&, ContactGeomList&)>(&SVTrimeshCollider::dCollideSTL));
+  r.Add<SVTrimeshCollider, SVWheelCollider>(
+      static_cast<int (*)(SVTrimeshCollider&, SVWheelCollider&, ContactGeomList&)>(&SVTrimeshCollider::dCollideWTL));
+
+  r.Add<SVTerrainCollider, SVBoxCollider>(&SVTerrainCollider::dCollideTerrainBox);
+  r.Add<SVTerrainCollider, SVSphereCollider>(&SVTerrainCollider::dCollideTerrainSphere);
+  r.Add<SVTerrainCollider, SVWheelCollider>(&SVTerrainCollider::dCollideTerrainWheel);
 }
 
 PairRegistry& PairRegistry::Instance() {

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/debug/ISVUtilsEditor.h"
+#include "engine/collision/AssetFile.h"
+#include "engine/collision/ISVUtilsEditor.h"
 #include "host/media/Mesh.h"
 #include "host/media/Texture.h"
 
@@ -162,21 +163,18 @@ std::vector<std::shared_ptr<host::Mesh>> SVTerrainData::BuildDisplayMeshes(bool 
 }
 
 bool SVTerrainData::Validate(std::string& error) const {
-  if (width < 0 || depth < 0) {
-    error = "negative grid size";
+  if (width < 2 || depth < 2 || width > MAX_GRID_SIDE || depth > MAX_GRID_SIDE) {
+    error = "the grid is " + std::to_string(width) + " x " + std::to_string(depth) + " nodes; it needs 2 to " +
+            std::to_string(MAX_GRID_SIDE) + " on each side";
     return false;
   }
   if (heights.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(depth)) {
-    error = "heights hold " + std::to_string(heights.size()) + " values, the grid needs " +
-            std::to_string(static_cast<long long>(width) * depth);
+    error = "there are " + std::to_string(heights.size()) + " heights for a grid of " +
+            std::to_string(static_cast<long long>(width) * depth) + " nodes";
     return false;
   }
-  if (!std::isfinite(length) || !std::isfinite(verticalScale) || !std::isfinite(nodeLength) || nodeLength < 0.0f) {
-    error = "length, vertical scale or node length is not a finite number";
-    return false;
-  }
-  if (width > 0 && nodeLength <= 0.0f) {
-    error = "node length must be positive";
+  if (!(nodeLength > 0.0f) || !std::isfinite(nodeLength) || !std::isfinite(length) || !std::isfinite(verticalScale)) {
+    error = "the node length must be a positive number, and length and vertical scale finite";
     return false;
   }
   for (std::size_t i = 0; i < heights.size(); ++i)
@@ -185,6 +183,85 @@ bool SVTerrainData::Validate(std::string& error) const {
       return false;
     }
   return true;
+}
+
+// Payload of the file, in the order of the fields:
+//   u32 byte length + bytes of heightMapPath
+//   f32 length; u8 finite (0 or 1); u32 width W; u32 depth H
+//   u32 count (W * H) + f32 per height, row by row
+//   f32 verticalScale; f32 nodeLength
+AssetWriter SVTerrainData::Payload() const {
+  AssetWriter w;
+  w.U32(static_cast<std::uint32_t>(heightMapPath.size()));
+  for (char ch : heightMapPath) w.U8(static_cast<std::uint8_t>(ch));
+  w.F32(length);
+  w.Bool(finite);
+  w.U32(static_cast<std::uint32_t>(width));
+  w.U32(static_cast<std::uint32_t>(depth));
+  w.U32(static_cast<std::uint32_t>(heights.size()));
+  for (float h : heights) w.F32(h);
+  w.F32(verticalScale);
+  w.F32(nodeLength);
+  return w;
+}
+
+std::vector<std::uint8_t> SVTerrainData::FileBytes() const { return Payload().File(FILE_MAGIC, FILE_VERSION); }
+
+bool SVTerrainData::Save(const std::string& path, std::string& error) const {
+  std::string invalid;
+  if (!Validate(invalid)) {
+    error = path + ": not written: " + invalid;
+    return false;
+  }
+  return Payload().Save(path, FILE_MAGIC, FILE_VERSION, error);
+}
+
+std::shared_ptr<SVTerrainData> SVTerrainData::LoadBytes(std::vector<std::uint8_t> bytes, const std::string& name,
+                                                        std::string& error) {
+  AssetReader r;
+  std::uint32_t version = 0;
+  if (!r.OpenBytes(std::move(bytes), name, FILE_MAGIC, FILE_VERSION, version, error)) return nullptr;
+  auto d = std::make_shared<SVTerrainData>();
+  std::uint32_t n = 0;
+  if (r.Count(n, 1)) {
+    d->heightMapPath.resize(n);
+    for (char& ch : d->heightMapPath) {
+      std::uint8_t b = 0;
+      r.U8(b);
+      ch = static_cast<char>(b);
+    }
+  }
+  std::uint32_t w = 0, h = 0;
+  r.F32(d->length);
+  r.Bool(d->finite);
+  if (r.U32(w) && r.U32(h) && (w > MAX_GRID_SIDE || h > MAX_GRID_SIDE))
+    r.Fail("the grid of " + std::to_string(w) + " x " + std::to_string(h) + " nodes is larger than " +
+           std::to_string(MAX_GRID_SIDE) + " on a side");
+  d->width = static_cast<int>(w);
+  d->depth = static_cast<int>(h);
+  if (r.Count(n, 4)) {
+    if (n != static_cast<std::uint64_t>(w) * h)
+      r.Fail("there are " + std::to_string(n) + " heights for a grid of " + std::to_string(w) + " x " +
+             std::to_string(h));
+    else {
+      d->heights.resize(n);
+      for (float& v : d->heights)
+        if (!r.F32(v)) break;
+    }
+  }
+  r.F32(d->verticalScale);
+  r.F32(d->nodeLength);
+  std::string invalid;
+  if (!r.Failed() && !d->Validate(invalid)) r.Fail(invalid);
+  if (!r.Finish(error)) return nullptr;
+  d->assetPath = name;
+  return d;
+}
+
+std::shared_ptr<SVTerrainData> SVTerrainData::Load(const std::string& path, std::string& error) {
+  std::vector<std::uint8_t> bytes;
+  if (!ReadAssetFile(path, bytes, error)) return nullptr;
+  return LoadBytes(std::move(bytes), path, error);
 }
 
 }  // namespace SV

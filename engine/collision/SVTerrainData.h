@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/collision/ISVUtilsEditor.h"
 #include "host/math/Vec3.h"
 
 namespace host {
@@ -27,9 +28,9 @@ namespace SV {
 
 using host::Vec3;
 
-class ISVUtilsEditor;
+class AssetWriter;
 
-class SVTerrainData {
+class SVTerrainData : public SVAsset {
  public:
   // Settings (persisted with the asset)
   std::shared_ptr<host::Texture> heightMap;  // the source picture; only the builder needs it
@@ -42,8 +43,15 @@ class SVTerrainData {
   int width = 0;                             // W, nodes per row
   int depth = 0;                             // H, number of rows
 
-  // Not persisted: path prefix of the display mesh chunks.
-  std::string terrainPath = "assets/Solvane/terrain/terrainMesh";
+  // Not persisted
+  std::string terrainPath = "assets/Solvane/terrain/terrainMesh";  // path prefix of the display mesh chunks
+  std::string assetPath;  // file this asset was loaded from or saved to
+
+  // File format: magic word and newest version.
+  static constexpr const char* FILE_MAGIC = "SVTR";
+  static constexpr std::uint32_t FILE_VERSION = 1;
+  // Largest grid side a file may hold (the largest picture the host decodes).
+  static constexpr int MAX_GRID_SIDE = 8192;
 
   // Most vertices one display chunk holds.
   static constexpr int MAX_CHUNK_VERTICES = 65000;
@@ -78,12 +86,21 @@ class SVTerrainData {
   // The display meshes of the grid, as the build would store them.
   std::vector<std::shared_ptr<host::Mesh>> BuildDisplayMeshes(bool smooth) const;
 
-  // Checks the fields read from a file: sizes, finite numbers. False with the reason.
+  // Checks the grid fields: sizes, positive spacing, finite numbers. False with the reason.
   bool Validate(std::string& error) const;
+
+  bool Save(const std::string& path, std::string& error) const override;
+  std::vector<std::uint8_t> FileBytes() const;
+  // Reads and checks a whole file; on failure null, and `error` names the
+  // file and the reason. A refused file never yields a partly read asset.
+  static std::shared_ptr<SVTerrainData> Load(const std::string& path, std::string& error);
+  static std::shared_ptr<SVTerrainData> LoadBytes(std::vector<std::uint8_t> bytes, const std::string& name,
+                                                  std::string& error);
 
  private:
   using ChunkSink = std::function<void(std::vector<Vec3>& vertices, std::vector<int>& triangles0)>;
   void ForEachDisplayChunk(bool smooth, const ChunkSink& store) const;
+  AssetWriter Payload() const;
 };
 
 }  // namespace SV

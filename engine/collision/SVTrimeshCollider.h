@@ -64,6 +64,10 @@ class SVTrimeshCollider : public SVCollider {
   static int dCollideWTL(const Vec3 dv[3], const std::uint32_t indices[3], std::vector<std::uint64_t>& collidedSegments,
                          SVWheelCollider& wheel, ContactGeomList& contacts);
   static int dCollideWTL(SVTrimeshCollider& triMesh, SVWheelCollider& wheel, ContactGeomList& contacts);
+  // The points a wheel pair test appended from index `first` on, with those
+  // closer than the tube radius s and of nearly one normal merged into the
+  // deepest; returns how many remain.
+  static int MergeWheelPoints(ContactGeomList& contacts, std::size_t first, float s);
 
   // Working state of one box-mesh (or box-terrain) pair test.
   class TrimeshBoxColliderData {

@@ -1,5 +1,6 @@
 #include "engine/collision/SVWheelCollider.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -10,7 +11,7 @@
 #include "engine/collision/SVRayCollider.h"
 #include "engine/collision/SVSphereCollider.h"
 #include "engine/core/SVEngine.h"
-#include "engine/debug/ISVUtilsEditor.h"
+#include "engine/collision/ISVUtilsEditor.h"
 #include "engine/math/Vector3Extension.h"
 #include "host/media/Material.h"
 #include "host/media/Mesh.h"
@@ -231,7 +232,26 @@ int SVWheelCollider::CollideWithSegment(const Vec3& segAW, const Vec3& segBW, Co
   if (!(e < s)) return 0;
   const int k = 1000 + best;
 
-  const Vec3 P = transform().rotation() * Vec3{r * samples.cos[best], r * samples.sin[best], 0.0f} + c;
+  // The samples lie 3.6 degrees apart, which leaves the normal below up to
+  // about 8 degrees off for a wheel over an edge: a parabola through the best
+  // sample and its neighbours places the nearest point of the circle between them.
+  const int prev = (best + SEGMENT_SAMPLES - 1) % SEGMENT_SAMPLES, next = (best + 1) % SEGMENT_SAMPLES;
+  const float em = lineToPointDistance(A, B, Vec3{r * samples.cos[prev], r * samples.sin[prev], 0.0f}, true);
+  const float ep = lineToPointDistance(A, B, Vec3{r * samples.cos[next], r * samples.sin[next], 0.0f}, true);
+  const float curvature = em - 2.0f * e + ep;
+  Vec3 Q{r * samples.cos[best], r * samples.sin[best], 0.0f};
+  if (curvature > 0.0f) {
+    const float offset = std::clamp(0.5f * (em - ep) / curvature, -0.5f, 0.5f);  // in sample steps
+    const float theta = std::atan2(samples.sin[best], samples.cos[best]) + offset * 0.06283186f;
+    const Vec3 refined{r * std::cos(theta), r * std::sin(theta), 0.0f};
+    const float er = lineToPointDistance(A, B, refined, true);
+    if (er < e) {
+      e = er;
+      Q = refined;
+    }
+  }
+
+  const Vec3 P = transform().rotation() * Q + c;
   SVEngine* world = SVEngine::Instance();
   const bool draw = world && world->drawPhysics;
   if (draw) Vector3Extension::Draw(P, 0.1f, host::Color::black());
@@ -257,38 +277,6 @@ int SVWheelCollider::CollideWithSegment(const Vec3& segAW, const Vec3& segBW, Co
 int SVWheelCollider::CollideWithRay(SVRayCollider& b, ContactGeomList& contactGeoms) {
   SVRayCollider::SVRay ray = b.GetRay();
   return CollideWithSegment(ray.origin, ray.end, contactGeoms);
-}
-
-std::uint64_t SVWheelCollider::getSegmentId(std::uint32_t idA, std::uint32_t idB) {
-  std::uint64_t lo = idA < idB ? idA : idB, hi = idA < idB ? idB : idA;
-  return (hi << 32) | lo;
-}
-
-int SVWheelCollider::CollideWithTriangle(const Vec3 dv[3], const std::uint32_t indices[3],
-                                         std::vector<std::uint64_t>& collidedSegments, SVWheelCollider& wheel,
-                                         ContactGeomList& contacts) {
-  int sum = 0;
-  for (int i = 0; i < 3; ++i) {
-    int j = (i + 1) % 3;
-    std::uint64_t key = getSegmentId(indices[i], indices[j]);
-    bool seen = false;
-    for (std::uint64_t k : collidedSegments)
-      if (k == key) {
-        seen = true;
-        break;
-      }
-    if (seen) continue;
-    sum += wheel.CollideWithSegment(dv[i], dv[j], contacts);
-    collidedSegments.push_back(key);
-  }
-  // A degenerate triangle offers its edges only.
-  Vec3 n = Normalised(Vec3::Cross(dv[1] - dv[0], dv[2] - dv[0]));
-  if (n == Vec3{}) return sum;
-  SVPlane plane{n, -Vec3::Dot(n, dv[0])};
-  if (Vec3::Dot(n, wheel.transform().position()) + plane.d < 0.0f) return sum;  // centre behind the triangle
-  int m = wheel.CollideWithPlane(plane, contacts, dv);
-  for (std::size_t i = contacts.size() - m; i < contacts.size(); ++i) contacts[i].normal = -n;
-  return sum + m;
 }
 
 std::shared_ptr<host::Mesh> SVWheelCollider::BuildTorus(float r, float s, int nR, int nS) {

@@ -78,16 +78,6 @@ class SVWheelCollider : public SVCollider {
   // Distance of C from the segment AB (isSegment) or from its line.
   static float lineToPointDistance(const Vec3& segA, const Vec3& segB, const Vec3& pointC, bool isSegment);
 
-  // Edge key of two vertex ids: the larger in the upper 32 bits.
-  static std::uint64_t getSegmentId(std::uint32_t idA, std::uint32_t idB);
-  // The wheel against one triangle of a mesh or terrain (the mesh first):
-  // each edge not yet in collidedSegments as a segment, then the triangle's
-  // plane when the wheel centre lies in front of it, with normals turned to
-  // point from the wheel towards the triangle.
-  static int CollideWithTriangle(const Vec3 dv[3], const std::uint32_t indices[3],
-                                 std::vector<std::uint64_t>& collidedSegments, SVWheelCollider& wheel,
-                                 ContactGeomList& contacts);
-
   // Display torus: nR rings of nS points on the object's mesh display;
   // stored as an asset when utilsEditor is given.
   void GenerateMesh(int nR, int nS, ISVUtilsEditor* utilsEditor);

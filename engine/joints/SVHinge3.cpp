@@ -10,7 +10,7 @@ namespace SV {
 
 HOST_DEFINE_COMPONENT(SVHinge3, "SV.SVHinge3") {
   t.Inherits<SVWheelJoint>();
-  t.Field("rotToPos", &SVHinge3::rotToPos);
+  t.Field("rotToPos", &SVHinge3::rotToPos, host::InRange(0, 1));
 }
 
 void SVHinge3::InitAfterResetScales() {

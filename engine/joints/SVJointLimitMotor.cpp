@@ -1,21 +1,29 @@
 #include "engine/joints/SVJointLimitMotor.h"
 
+#include <limits>
+
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/joints/AngularAxisRows.h"
 #include "engine/joints/LinearAxisRows.h"
 
 namespace SV {
 
+namespace {
+// Shares of a force or an error, and softness, which must not be negative.
+const host::FieldRange kShare = host::InRange(0, 1);
+const host::FieldRange kSoftness = host::InRange(0, std::numeric_limits<double>::infinity());
+}  // namespace
+
 HOST_DEFINE_RECORD(SVJointLimitMotor) {
   r.Field("vel", &SVJointLimitMotor::vel);
   r.Field("fmax", &SVJointLimitMotor::fmax);
   r.Field("lostop", &SVJointLimitMotor::lostop);
   r.Field("histop", &SVJointLimitMotor::histop);
-  r.Field("fudge_factor", &SVJointLimitMotor::fudge_factor);
-  r.Field("normal_cfm", &SVJointLimitMotor::normal_cfm);
-  r.Field("stop_erp", &SVJointLimitMotor::stop_erp);
-  r.Field("stop_cfm", &SVJointLimitMotor::stop_cfm);
-  r.Field("bounce", &SVJointLimitMotor::bounce);
+  r.Field("fudge_factor", &SVJointLimitMotor::fudge_factor, kShare);
+  r.Field("normal_cfm", &SVJointLimitMotor::normal_cfm, kSoftness);
+  r.Field("stop_erp", &SVJointLimitMotor::stop_erp, kShare);
+  r.Field("stop_cfm", &SVJointLimitMotor::stop_cfm, kSoftness);
+  r.Field("bounce", &SVJointLimitMotor::bounce, kShare);
   r.Field("limit", &SVJointLimitMotor::limit);
   r.Field("limit_err", &SVJointLimitMotor::limit_err);
 }

@@ -1,6 +1,7 @@
 #include "engine/joints/SVWheelJoint.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/joints/AngularAxisRows.h"
@@ -18,8 +19,9 @@ const host::ComponentType& SVWheelJoint::StaticType() {
     ct.base = &SVJoint::StaticType();
     ct.fields.push_back(host::MakeField("limot0", &SVWheelJoint::limot0));
     ct.fields.push_back(host::MakeField("limot1", &SVWheelJoint::limot1));
-    ct.fields.push_back(host::MakeField("susp_erp", &SVWheelJoint::susp_erp));
-    ct.fields.push_back(host::MakeField("susp_cfm", &SVWheelJoint::susp_cfm));
+    ct.fields.push_back(host::MakeField("susp_erp", &SVWheelJoint::susp_erp, host::InRange(0, 1)));
+    ct.fields.push_back(
+        host::MakeField("susp_cfm", &SVWheelJoint::susp_cfm, host::InRange(0, std::numeric_limits<double>::infinity())));
     ct.fields.push_back(host::MakeField("susp_preload", &SVWheelJoint::susp_preload));
     return ct;
   }();

@@ -51,6 +51,7 @@ class InputOnlyBackend final : public Backend {
  public:
   void BeginFrame(Application& app) override { Input::Update(app.time().unscaledDeltaTime); }
   void Render(Application&) override {}
+  bool HasGui() const override { return false; }
   void BeginGui(Application&) override {}
   void EndGui(Application&) override {}
   void EndFrame(Application&) override { Input::EndFrame(); }
@@ -131,9 +132,11 @@ void Application::RunFrame() {
   Scheduler::Instance().FramePass();
   Dispatch(Hook::AfterFrame);
   backend_->Render(*this);
-  backend_->BeginGui(*this);
-  Dispatch(Hook::Gui);
-  backend_->EndGui(*this);
+  if (backend_->HasGui()) {
+    backend_->BeginGui(*this);
+    Dispatch(Hook::Gui);
+    backend_->EndGui(*this);
+  }
   // Lines of this frame have been drawn; age them (paused game time keeps them).
   DebugLines::EndFrame(time_.unscaledDeltaTime);
   Scheduler::Instance().EndOfFramePass();

@@ -14,6 +14,9 @@ class Backend {
   virtual void BeginFrame(Application& app) = 0;
   // Draws the loaded scenes (after the OnAfterFrame hooks).
   virtual void Render(Application& app) = 0;
+  // Whether the backend has an immediate-mode GUI pass. Without one the
+  // application runs no OnGui hooks (nothing would clear what they record).
+  virtual bool HasGui() const { return true; }
   // Opens the GUI pass; the application then runs every OnGui hook.
   virtual void BeginGui(Application& app) = 0;
   // Closes the GUI pass and presents the frame.

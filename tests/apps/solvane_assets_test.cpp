@@ -122,4 +122,68 @@ TEST(SolvaneAssets, BadInputEndsWithStatusTwoAndOneLine) {
   fs::remove_all(dir);
 }
 
+const fs::path kTerrain = fs::path(SOLVANE_ASSETS_DIR) / "terrain";
+
+TEST(SolvaneAssets, BuildsTheCommittedTerrainWithItsDisplayChunksAndDescribesIt) {
+  const std::string stem = "hills-rebuilt-" + std::to_string(getpid());
+  fs::path twin = kTerrain / (stem + ".terrain");
+  ToolRun build = Assets("terrain '" + (kTerrain / "hills.png").string() + "' -o '" + twin.string() +
+                         "' --length 128 --vertical-scale 8 --smooth");
+  ASSERT_EQ(build.status, 0) << build.err;
+  EXPECT_NE(build.out.find("128 x 128 nodes, node length 1"), std::string::npos) << build.out;
+  EXPECT_EQ(Bytes(twin), Bytes(kTerrain / "hills.terrain")) << "the committed hills.terrain is out of date: rebuild it";
+  fs::path chunk = kTerrain / (stem + "Mesh000.asset");
+  EXPECT_TRUE(fs::exists(chunk));
+  EXPECT_FALSE(fs::exists(kTerrain / (stem + "Mesh001.asset")));  // 128 rows fit one chunk
+
+  ToolRun info = Assets("info '" + twin.string() + "'");
+  ASSERT_EQ(info.status, 0) << info.err;
+  for (const char* line : {"terrain data (SVTR), format version 1", "source picture: hills.png",
+                           "grid: 128 x 128 nodes, 16129 cells", "node length: 1, length 128, vertical scale 8"})
+    EXPECT_NE(info.out.find(line), std::string::npos) << line << "\n" << info.out;
+  fs::remove(twin);
+  fs::remove(chunk);
+}
+
+TEST(SolvaneAssets, BadTerrainInputEndsWithStatusTwoAndOneLine) {
+  fs::path dir = fs::temp_directory_path() / ("solvane-assets-terrain-bad-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "text.png") << "not a picture";
+  std::ofstream(dir / "cut.terrain") << "SVTR";
+  // A valid 1 x 1 PNG: too small for a single cell.
+  const unsigned char dot[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44,
+                               0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x00, 0x00, 0x00, 0x00, 0x3A,
+                               0x7E, 0x9B, 0x55, 0x00, 0x00, 0x00, 0x0A, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x60,
+                               0x00, 0x00, 0x00, 0x02, 0x00, 0x01, 0x48, 0xAF, 0xA4, 0x71, 0x00, 0x00, 0x00, 0x00, 0x49,
+                               0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+  std::ofstream(dir / "dot.png", std::ios::binary).write(reinterpret_cast<const char*>(dot), sizeof dot);
+  const std::string d = "'" + dir.string() + "/";
+  const std::string hills = "'" + (kTerrain / "hills.png").string() + "'";
+  struct Case {
+    const char* name;
+    std::string args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"missing picture", "terrain " + d + "none.png' -o " + d + "o.terrain'", "none.png"},
+      {"not a picture", "terrain " + d + "text.png' -o " + d + "o.terrain'", "text.png"},
+      {"a single pixel", "terrain " + d + "dot.png' -o " + d + "o.terrain'", "dot.png: the picture is 1 x 1 pixels"},
+      {"no output", "terrain " + hills, "usage"},
+      {"length not a number", "terrain " + hills + " -o " + d + "o.terrain' --length wide", "--length needs a number"},
+      {"length zero", "terrain " + hills + " -o " + d + "o.terrain' --length 0", "--length must be positive"},
+      {"scale missing", "terrain " + hills + " -o " + d + "o.terrain' --vertical-scale", "needs a value"},
+      {"unknown option", "terrain " + hills + " -o " + d + "o.terrain' --rough", "unknown option --rough"},
+      {"info of a cut terrain", "info " + d + "cut.terrain'", "truncated"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolRun r = Assets(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  EXPECT_FALSE(fs::exists(dir / "o.terrain"));
+  fs::remove_all(dir);
+}
+
 }  // namespace

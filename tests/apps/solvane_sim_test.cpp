@@ -179,13 +179,43 @@ TEST_F(SolvaneSimTest, BrokenSceneEndsWithStatusTwoAndOneLine) {
   fs::remove_all(dir);
 }
 
+TEST_F(SolvaneSimTest, SceneThatRunsNoPassesSaysWhichFileAndWhy) {
+  fs::path dir = fs::temp_directory_path() / ("solvane-sim-idle-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  struct Case {
+    const char* name;
+    const char* scene;
+    const char* cause;
+  } cases[] = {
+      {"disabled", R"({"objects": [{"name": "World", "components": [{"type": "SV.SVEngine", "enabled": false}]}]})",
+       "the world (SV.SVEngine on \"World\") is disabled"},
+      {"inactive", R"({"objects": [{"name": "World", "active": false, "components": [{"type": "SV.SVEngine"}]}]})",
+       "the world (SV.SVEngine on \"World\") is on an inactive object"},
+      {"stopped", R"({"objects": [{"name": "World", "components": [{"type": "SV.SVEngine"},
+          {"type": "SV.SVTimeSettings", "fields": {"timeScale": 0}}]}]})",
+       "the time scale is 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path file = dir / (std::string(c.name) + ".scene.json");
+    std::ofstream(file) << c.scene;
+    SimRun r = Sim(ShellQuote(file.string()) + " --steps 3");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("solvane-sim: " + file.string() + ": "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.cause), std::string::npos) << r.err;
+  }
+  fs::remove_all(dir);
+}
+
 TEST_F(SolvaneSimTest, HelpAndBadArguments) {
   SimRun help = Sim("--help");
   EXPECT_EQ(help.status, 0);
   ASSERT_FALSE(help.out.empty());
   EXPECT_NE(help.out[0].find("usage: solvane-sim SCENE.json"), std::string::npos);
 
+  // Step lengths the host would change (below 0.0001 s, above 1 s) are refused, not adjusted.
   for (const char* args : {"", "--steps", "--steps -1 x.json", "--every 0 x.json", "--dt abc x.json", "--dt 0 x.json",
+                           "--dt 0.00009 x.json", "--dt 1e-7 x.json", "--dt 1.5 x.json", "--dt 1e30 x.json",
                            "--frobnicate x.json", "a.json b.json"}) {
     SCOPED_TRACE(args);
     SimRun r = Sim(args);

@@ -5,6 +5,7 @@
 #include "CollisionScene.h"
 #include "engine/collision/PairRegistry.h"
 #include "engine/collision/SVCapsuleCollider.h"
+#include "engine/collision/SVTerrainCollider.h"
 #include "engine/collision/SVTrimeshCollider.h"
 #include "engine/joints/SVBall.h"
 #include "engine/support/WorldAccess.h"
@@ -311,6 +312,8 @@ TEST_F(Dispatch, EveryKindPairIsHandledByTheOwnerInTheRegistry) {
   host::SceneObject* capsuleObject = Object("Capsule", {0, 5, 0});
   auto* mesh = AddCollider<SVTrimeshCollider>(Object("Mesh", {0, -5, 0}));
   mesh->data = std::make_shared<SVTrimeshData>();
+  auto* terrain = AddCollider<SVTerrainCollider>(Object("Terrain", {0, -8, 0}));
+  terrain->terrainData = std::make_shared<SVTerrainData>();
   const Kind kinds[] = {
       {"sphere", Sphere("S", {0, 0, 0}, 0.5f)},
       {"plane", Plane("P", {0, -3, 0})},
@@ -319,15 +322,17 @@ TEST_F(Dispatch, EveryKindPairIsHandledByTheOwnerInTheRegistry) {
       {"ray", Ray("R", {4, 0, 0}, {0, 0, 1}, 1.0f)},
       {"wheel", Wheel("W", {6, 0, 0}, 0.5f, 0.1f)},
       {"mesh", mesh},
+      {"terrain", terrain},
   };
-  //                              sphere plane box capsule ray wheel mesh
-  const char* expected[] = {/* sphere  */ "x.x....",
-                            /* plane   */ "x.x....",
-                            /* box     */ "..x....",
-                            /* capsule */ ".......",
-                            /* ray     */ "xxx....",
-                            /* wheel   */ "xxx.xx.",
-                            /* mesh    */ "x.x...."};
+  //                              sphere plane box capsule ray wheel mesh terrain
+  const char* expected[] = {/* sphere  */ "x.x.....",
+                            /* plane   */ "x.x.....",
+                            /* box     */ "..x.....",
+                            /* capsule */ "........",
+                            /* ray     */ "xxx.....",
+                            /* wheel   */ "xxx.xx..",
+                            /* mesh    */ "x.x..x..",
+                            /* terrain */ "x.x..x.."};
   const size_t n = std::size(kinds);
   for (size_t i = 0; i < n; ++i)
     for (size_t j = 0; j < n; ++j) {

@@ -6,6 +6,7 @@
 
 #include "engine/EngineTypes.h"
 #include "engine/bodies/SVRigidbody.h"
+#include "engine/collision/SVTerrainCollider.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/scene/SceneObject.h"
 #include "host/services/Log.h"
@@ -110,6 +111,38 @@ TEST_F(ExampleScene, WheelRollsAcrossThePlaneAtItsRadiusWithoutSlipping) {
   EXPECT_NEAR(v.x, -w.z * R, 0.02f);  // the contact point at rest: rolling, not sliding
   EXPECT_NEAR(v.z, 0.0f, 1e-3f);
   EXPECT_GT(wheel->transform().position().x, -20.0f + 4.0f);
+}
+
+TEST_F(ExampleScene, TerrainHoldsItsBoxesBallsAndWheels) {
+  ASSERT_TRUE(Load("terrain"));
+  auto* terrain = host::SceneObject::Find("Terrain")->GetComponent<SVTerrainCollider>();
+  ASSERT_TRUE(terrain && terrain->terrainData);
+  auto groundUnder = [&](const Vec3& p) {
+    Vec3 local = terrain->transform().InverseTransformPoint(p);
+    return terrain->terrainData->GetHeight(local.x, local.z) + terrain->transform().position().y;
+  };
+  SVRigidbody* ramp = Body("RampWheel");
+  ASSERT_TRUE(ramp);
+  const float rampStart = ramp->transform().position().x;
+  float closest = 1e9f;  // nearest any wheel's centre came to the ground
+  for (int i = 0; i < 600; ++i) {
+    host.Step();
+    for (SVRigidbody* b : Bodies())
+      if (b->sceneObject().name.find("Wheel") != std::string::npos)
+        closest = std::min(closest, b->transform().position().y - groundUnder(b->transform().position()));
+  }
+  EXPECT_GT(closest, 0.1f) << "a wheel sank into the ground";
+  EXPECT_GT(ramp->transform().position().x - rampStart, 40.0f) << "it rolled over the ramp and on";
+  for (SVRigidbody* b : Bodies()) {
+    const std::string& name = b->sceneObject().name;
+    Vec3 p = b->transform().position();
+    if (name.rfind("Box", 0) == 0) {
+      EXPECT_NEAR(p.y - groundUnder(p), 0.5f, 0.02f) << name;
+      EXPECT_FALSE(b->autoEnabled()) << name << " sleeps";
+    } else if (name.rfind("Ball", 0) == 0) {
+      EXPECT_NEAR(p.y - groundUnder(p), 0.5f, 0.05f) << name;
+    }
+  }
 }
 
 }  // namespace

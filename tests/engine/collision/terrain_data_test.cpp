@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/collision/SVTerrainData.h"
-#include "engine/debug/ISVUtilsEditor.h"
+#include "engine/collision/ISVUtilsEditor.h"
 #include "host/media/Mesh.h"
 #include "host/media/Texture.h"
 
@@ -25,7 +25,10 @@ class MemoryEditor : public ISVUtilsEditor {
     auto it = meshes.find(path);
     return it == meshes.end() ? nullptr : it->second;
   }
-  void SetDirty(std::shared_ptr<void>, std::type_index) override { ++dirtied; }
+  void SetDirty(std::shared_ptr<void>, std::type_index type) override {
+    EXPECT_EQ(type, std::type_index(typeid(host::Mesh)));
+    ++dirtied;
+  }
   void CreateAsset(std::shared_ptr<void> asset, std::type_index type, const std::string& path) override {
     ASSERT_EQ(type, std::type_index(typeid(host::Mesh)));
     meshes[path] = std::static_pointer_cast<host::Mesh>(asset);

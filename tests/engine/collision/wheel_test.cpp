@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/bodies/SVMassBehaviour.h"
+#include "engine/collision/SVTrimeshCollider.h"
 #include "engine/collision/SVWheelCollider.h"
 #include "host/media/MeshDisplay.h"
 #include "tests/engine/collision/CollisionScene.h"
@@ -166,8 +167,8 @@ TEST_F(WheelPairs, TriangleFaceEdgesAndSharedEdgeKeys) {
   const std::uint32_t idl[3] = {0, 1, 2}, idr[3] = {2, 1, 3};
   std::vector<std::uint64_t> segments;
   ContactGeomList list;
-  int n = SVWheelCollider::CollideWithTriangle(left, idl, segments, *w, list);
-  n += SVWheelCollider::CollideWithTriangle(right, idr, segments, *w, list);
+  int n = SVTrimeshCollider::dCollideWTL(left, idl, segments, *w, list);
+  n += SVTrimeshCollider::dCollideWTL(right, idr, segments, *w, list);
   // One face point (in the left triangle only), normal turned towards the mesh.
   ASSERT_EQ(n, 1);
   ASSERT_EQ(list.size(), 1u);
@@ -177,13 +178,26 @@ TEST_F(WheelPairs, TriangleFaceEdgesAndSharedEdgeKeys) {
   EXPECT_EQ(list[0].side1, 10);
   // Five distinct edges, the diagonal offered once.
   EXPECT_EQ(segments.size(), 5u);
-  EXPECT_EQ(SVWheelCollider::getSegmentId(2, 1), (std::uint64_t{2} << 32) | 1u);
+  EXPECT_EQ(SVTrimeshCollider::getSegmentId(2, 1), (std::uint64_t{2} << 32) | 1u);
+
+  // With the rim point on the shared diagonal: one face point, not one per
+  // triangle, and the diagonal itself under the rim as an edge point.
+  list.clear();
+  segments.clear();
+  w->transform().SetPosition({0.5f, 0.55f, -0.5f});
+  n = SVTrimeshCollider::dCollideWTL(left, idl, segments, *w, list);
+  n += SVTrimeshCollider::dCollideWTL(right, idr, segments, *w, list);
+  ASSERT_EQ(n, 2);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].side1, 11);
+  EXPECT_EQ(list[1].side1, 10);
+  EXPECT_TRUE(Approx(list[1].pos, {0.5f, -0.05f, -0.5f}));
 
   // Seen from behind the face there is no face point.
   list.clear();
   segments.clear();
   w->transform().SetPosition({0.1f, -0.55f, 0.2f});
-  EXPECT_EQ(SVWheelCollider::CollideWithTriangle(left, idl, segments, *w, list), 0);
+  EXPECT_EQ(SVTrimeshCollider::dCollideWTL(left, idl, segments, *w, list), 0);
 
   // Standing on a ridge: two triangles meeting at an edge along Z under the
   // centre, each sloping down by 45 degrees. The edge is tested once and
@@ -194,8 +208,8 @@ TEST_F(WheelPairs, TriangleFaceEdgesAndSharedEdgeKeys) {
   const Vec3 a[3] = {{0, 0, -2}, {0, 0, 2}, {2, -2, -2}};
   const Vec3 b[3] = {{0, 0, 2}, {0, 0, -2}, {-2, -2, 2}};
   const std::uint32_t ia[3] = {10, 11, 12}, ib[3] = {11, 10, 13};
-  n = SVWheelCollider::CollideWithTriangle(a, ia, segments, *w, list);
-  n += SVWheelCollider::CollideWithTriangle(b, ib, segments, *w, list);
+  n = SVTrimeshCollider::dCollideWTL(a, ia, segments, *w, list);
+  n += SVTrimeshCollider::dCollideWTL(b, ib, segments, *w, list);
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(n, 1);
   EXPECT_EQ(list[0].side1, 11);

@@ -155,5 +155,29 @@ TEST(QuickStepTest, DegenerateRowSpreadsNaNToItsBody) {
   EXPECT_FALSE(std::isnan(binfo[1].cforcel.y));  // an unrelated body is untouched
 }
 
+// The row shuffle draws only from the generator it is handed: a generator
+// that always answers the low end swaps every row with the first one, once
+// per eight sweeps.
+int draws = 0;
+int AlwaysLowest(int minInclusive, int) {
+  draws += 1;
+  return minInclusive;
+}
+
+TEST(QuickStepTest, ShuffleDrawsFromTheGivenGenerator) {
+  std::vector<BodyInfo> binfo = {UnitBody()};
+  std::vector<Constraint> J = {Row(Vec3{1, 0, 0}, 1), Row(Vec3{0, 1, 0}, 1), Row(Vec3{0, 0, 1}, 1), Row(Vec3{1, 1, 0}, 1)};
+  QuickStepParameters qs;
+  qs.num_iterations = 9;  // shuffles before sweeps 0 and 8
+  const host::Random::State shared = host::Random::GetState();
+  draws = 0;
+  SOR_LCP_Managed(4, J, 1, binfo, qs, &AlwaysLowest);
+  EXPECT_EQ(draws, 2 * 3);
+  EXPECT_TRUE(host::Random::GetState() == shared);  // the shared generator was not touched
+  // [0 1 2 3] -> [3 0 1 2] -> [2 3 0 1]
+  const int expected[] = {2, 3, 0, 1};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(J[std::size_t(k)].order, expected[k]) << k;
+}
+
 }  // namespace
 }  // namespace SV

@@ -8,6 +8,8 @@
 #include "engine/EngineTypes.h"
 #include "engine/core/SVEngine.h"
 #include "engine/debug/EmbeddedResources.h"
+#include "host/app/Application.h"
+#include "host/app/Clock.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/render/Screen.h"
 #include "host/scene/SceneFile.h"
@@ -74,6 +76,23 @@ TEST(LogoTest, EveryNewWorldShowsTheLogoInTheCorner) {
   EXPECT_EQ(SVEngine::Instance(), world);
   EXPECT_EQ(Logos(host.scene()).size(), 2u);
   host::Screen::SetSize(1280, 720);
+}
+
+TEST(LogoTest, ProgramWithoutADrawingBackendKeepsNoGui) {
+  // The simulator and the benchmark run an application with no backend of
+  // their own: no GUI pass runs, so the logo's quad never piles up.
+  RegisterEngineTypes();
+  host::ManualClock clock;
+  host::ApplicationOptions options;
+  options.clock = &clock;
+  host::Application app(options);
+  host::Gui::BeginPass();
+  host::SceneObject::CreateIn(app.activeScene(), "World")->AddComponent<SVEngine>();
+  for (int i = 0; i < 5; ++i) {
+    clock.Advance(0.02);
+    app.RunFrame();
+  }
+  EXPECT_TRUE(host::Gui::drawList().items.empty());
 }
 
 TEST(LogoTest, ScreenRectFollowsPosAndHeight) {

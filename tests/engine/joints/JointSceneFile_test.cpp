@@ -87,6 +87,8 @@ TEST(JointSceneFileTest, BadJointFieldsAreRefusedWithTheirPlace) {
       {R"("axis": "W")", "axis"},
       {R"("limot": {"vel": "fast"})", "limot.vel"},
       {R"("limot": {"speed": 1})", "limot.speed"},
+      {R"("limot": {"bounce": 1.5})", "limot.bounce"},  // more than the impact speed back
+      {R"("limot": {"stop_cfm": -1})", "limot.stop_cfm"},
       {R"("body1": {"ref": "Nowhere", "component": "SV.SVRigidbody"})", "body1"},
   };
   for (const Case& c : cases) {

@@ -103,6 +103,25 @@ struct Wheel {
   }
 };
 
+TEST(SVHingeTest, FeedbackReportsTheForceAndTorqueOnItsBodies) {
+  // A unit box of mass 2 held at its centre: the hinge carries its weight. Its
+  // motor against a torque of 0.3 about the axis pushes back with -0.3.
+  WorldFixture f;
+  SVRigidbody* box = Box(f, "Box", Vec3{0, 1, 0}, 2);
+  SVRigidbody* base = Box(f, "Base", Vec3{0, 0, 0}, 1e6f, false);
+  SVHinge* h = MakeJoint<SVHinge>(f, Vec3{0, 1, 0}, box, base);
+  h->feedback = std::make_shared<JointFeedback>();
+  h->limot->fmax = 10;
+  f.Step(5);
+  for (int i = 0; i < 5; ++i) {
+    box->AddTorque(Vec3{0, 0.3f, 0});
+    f.Step();
+  }
+  EXPECT_TRUE(host::Approx(h->feedback->f1, Vec3{0, 2 * 9.81f, 0}, 1e-2f)) << h->feedback->f1.y;
+  EXPECT_NEAR(h->feedback->t1.y, -0.3f, 1e-3f);
+  EXPECT_TRUE(host::Approx(h->feedback->f2, -h->feedback->f1, 1e-2f));
+}
+
 TEST(SVHingeTest, MotorReachesAndHoldsItsSpeedWithAmpleTorque) {
   Wheel w;
   w.hinge->limot->vel = 90;

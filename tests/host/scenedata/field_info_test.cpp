@@ -82,6 +82,9 @@ TEST_F(FieldInfoTest, ReadsEveryKindAndWritesItBack) {
       {"points", "[{\"at\": [1, 2, 3]}, {\"mode\": \"Fast\"}]",
        "[{\"at\": [1.0, 2.0, 3.0], \"mode\": \"Off\"}, {\"at\": [0.0, 0.0, 0.0], \"mode\": \"Fast\"}]"},
       {"modes", "[\"Fast\", 0]", "[\"Fast\", \"Off\"]"},
+      // The largest floats as written read back (the text rounds to them, just above FLT_MAX as a double).
+      {"speed", "-3.4028235e+38", "-3.4028235e+38"},
+      {"speed", "3.4028235e+38", "3.4028235e+38"},
       {"object", "{\"ref\": \"Holder/Child\"}", "{\"ref\": \"Holder/Child\"}"},
       {"object", "null", "null"},
       {"target", "{\"ref\": \"Plain\"}", "{\"ref\": \"Plain\"}"},
@@ -112,6 +115,7 @@ TEST_F(FieldInfoTest, RefusesWrongValuesSayingWhereAndWhy) {
       {"small", "256", "small: integer 256 is outside [0, 255]"},
       {"speed", "\"fast\"", "speed: expected a number, got a string"},
       {"speed", "1e39", "speed: number 1e+39 is too large for a float"},
+      {"speed", "3.4028236e+38", "speed: number 3.4028236e+38 is too large for a float"},
       {"label", "3", "label: expected a string, got an integer"},
       {"v3", "[1, 2]", "v3: expected an array of 3 numbers, got an array of 2"},
       {"v3", "{\"x\": 1}", "v3: expected an array of 3 numbers, got an object"},
