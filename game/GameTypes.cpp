@@ -3,10 +3,16 @@
 #include "engine/EngineTypes.h"
 #include "game/CarModels.h"
 #include "game/GameSounds.h"
+#include "game/GamePlayScript.h"
 #include "game/GameSprite.h"
 #include "game/MainMenuScript.h"
 #include "game/MenuParts.h"
 #include "game/SceneFlow.h"
+#include "game/SpeedLabel.h"
+#include "game/packages/followcam/FollowCamera.h"
+#include "game/packages/vehicle/VehicleTypes.h"
+#include "game/DriftCar.h"
+#include "game/tracks/TrackBuilder.h"
 #include "host/app/HostTypes.h"
 #include "host/scene/ComponentType.h"
 
@@ -31,7 +37,15 @@ void RegisterGameTypes() {
   r.Add<CarNameLabel>();
   r.Add<CoinMirror>();
   r.Add<CanvasFit>();
+  r.Add<ButtonFeel>();
   r.Add<GameSprite>();
+  r.Add<GamePlayScript>();
+  r.Add<CollisionDetection>();
+  r.Add<TrackBuilder>();
+  r.Add<DriftCar>();
+  r.Add<SpeedLabel>();
+  vehicle::RegisterVehicleTypes();
+  followcam::RegisterFollowCameraTypes();
   RegisterCarModels();
 }
 

@@ -12,6 +12,8 @@
 #include "host/render/Screen.h"
 #include "host/services/StoredSettings.h"
 #include "host/ui/Canvas.h"
+#include "host/ui/Selectable.h"
+#include "host/ui/UiRect.h"
 #include "host/time/Time.h"
 #include "host/ui/Text.h"
 
@@ -53,6 +55,25 @@ void CarNameLabel::OnFrame() {
   std::string name = GetCarInfo(MainMenuScript::CarNum).name;
   for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
   label->text = name;
+}
+
+HOST_DEFINE_COMPONENT(ButtonFeel, "game.ButtonFeel") {
+  t.Field("hoverScale", &ButtonFeel::hoverScale);
+  t.Field("pressScale", &ButtonFeel::pressScale);
+  t.Field("speed", &ButtonFeel::speed);
+}
+
+void ButtonFeel::OnCreate() {
+  if (auto* r = sceneObject().GetComponent<host::UiRect>()) baseSize_ = r->sizeDelta;
+}
+
+void ButtonFeel::OnFrame() {
+  auto* r = sceneObject().GetComponent<host::UiRect>();
+  auto* b = sceneObject().GetComponent<host::Selectable>();
+  if (!r || !b || r->anchorMin != r->anchorMax) return;
+  float target = !b->IsInteractable() ? 1.0f : b->pressed ? pressScale : b->hovered ? hoverScale : 1.0f;
+  scale_ = host::Mathf::Lerp(scale_, target, host::Mathf::Clamp01(speed * host::Time::unscaledDeltaTime()));
+  r->sizeDelta = baseSize_ * scale_;
 }
 
 HOST_DEFINE_COMPONENT(CanvasFit, "game.CanvasFit") { t.Order(-20); }  // before the canvas lays out

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/audio/AudioSource.h"
+#include "host/math/Vec3.h"
 #include "host/scene/Component.h"
 
 namespace game {
@@ -44,6 +45,24 @@ class CarNameLabel : public host::Component {
  public:
   host::Ref<host::Text> label;
   void OnFrame() override;
+};
+
+// Makes a button answer the pointer in size as well as in tint: it grows a
+// little while hovered and sinks while pressed, easing between the two.
+class ButtonFeel : public host::Component {
+  HOST_COMPONENT(ButtonFeel)
+ public:
+  // Settings.
+  float hoverScale = 1.05f;
+  float pressScale = 0.95f;
+  float speed = 18.0f;  // how fast the size follows, per second
+
+  void OnCreate() override;
+  void OnFrame() override;
+
+ private:
+  host::Vec2 baseSize_;
+  float scale_ = 1.0f;
 };
 
 // Keeps the whole reference layout of a canvas on screen at any window

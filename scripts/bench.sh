@@ -17,8 +17,14 @@ if [ "${1:-}" = "--docs" ]; then
 fi
 "$BUILD/bench/solvane-bench" --sweep-csv="$BUILD/bench-sweep.csv" "$@" | tee "$BUILD/bench.md"
 if command -v gnuplot >/dev/null; then
-  gnuplot -e "csv='$BUILD/bench-sweep.csv'; out='$BUILD/bench-sweep.png'" bench/plot_sweep.gp
-  echo "sweep plot written to $BUILD/bench-sweep.png"
+  # A filtered run may have no sweep to plot; the table still counts.
+  rm -f "$BUILD/bench-sweep.png"
+  if gnuplot -e "csv='$BUILD/bench-sweep.csv'; out='$BUILD/bench-sweep.png'" bench/plot_sweep.gp 2>/dev/null; then
+    echo "sweep plot written to $BUILD/bench-sweep.png"
+  else
+    rm -f "$BUILD/bench-sweep.png"
+    echo "no sweep plot: the run measured no sweep cases"
+  fi
 fi
 if [ $DOCS -eq 1 ]; then
   if ! grep -q '<!-- bench-table -->' docs/benchmarks.md || ! grep -q '<!-- /bench-table -->' docs/benchmarks.md; then
@@ -26,7 +32,7 @@ if [ $DOCS -eq 1 ]; then
     exit 1
   fi
   awk -v tablefile="$BUILD/bench.md" '
-    /<!-- bench-table -->/ { print; print ""; while ((getline line < tablefile) > 0) print line; print ""; skip = 1; next }
+    /<!-- bench-table -->/ { print; print ""; while ((getline line < tablefile) > 0) { if (line != "") seen = 1; if (seen) print line }; print ""; skip = 1; next }
     /<!-- \/bench-table -->/ { skip = 0 }
     !skip { print }' docs/benchmarks.md > "$BUILD/benchmarks.md.new"
   mv "$BUILD/benchmarks.md.new" docs/benchmarks.md

@@ -117,7 +117,7 @@ def button(name, caption, rect, color=ACCENT, size=30, shape="Pill", text_color=
     return obj(name, [rect, image(color), sprite(shape),
                       comp("host.Button", onClick=click(argument or name),
                            normalColor=[0.90, 0.90, 0.90, 1], highlightedColor=[1, 1, 1, 1],
-                           pressedColor=[0.66, 0.66, 0.66, 1])], children, active=active)
+                           pressedColor=[0.66, 0.66, 0.66, 1]), comp("game.ButtonFeel")], children, active=active)
 
 
 def coin_badge(name, rect):
@@ -294,7 +294,8 @@ def color_panel():
         x = -((len(PALETTE) - 1) * 76) / 2 + i * 76
         swatches.append(obj(name, [place(0.5, 0.5, x, 0, 64, 64), image([c / 255 for c in rgb] + [1]), sprite("Swatch"),
                                    comp("host.Button", onClick=click(name), normalColor=[0.92, 0.92, 0.92, 1],
-                                        highlightedColor=[1, 1, 1, 1], pressedColor=[0.7, 0.7, 0.7, 1])]))
+                                        highlightedColor=[1, 1, 1, 1], pressedColor=[0.7, 0.7, 0.7, 1]),
+                                   comp("game.ButtonFeel", hoverScale=1.12, pressScale=0.9)]))
     # Right of the paint button, which stays up while a bought car is on show.
     return obj("ColorPanel", [place(0.5, 0, 80, 30, 800, 120, 0.5, 0), panel(SHADE), sprite("Rounded")],
                [label("PaintTitle", "CHOOSE A COLOUR", 20, place(0.5, 1, 0, -4, 400, 30, 0.5, 1), color=MUTED)] + [
@@ -326,7 +327,8 @@ def track_cards():
         cards.append(obj(f"Level{k}", [place(0.5, 0.5, x, y, 270, 220), image(CARD), sprite("Rounded"),
                                        comp("host.Button", onClick=click(f"Level{k}"),
                                             normalColor=[0.92, 0.92, 0.92, 1], highlightedColor=[1, 1, 1, 1],
-                                            pressedColor=[0.7, 0.7, 0.7, 1])], [
+                                            pressedColor=[0.7, 0.7, 0.7, 1]),
+                                       comp("game.ButtonFeel", hoverScale=1.03, pressScale=0.97)], [
             obj(f"Level{k}Map", [place(0.5, 1, 0, -10, 250, 150, 0.5, 1), image(WHITE, False),
                                  sprite("Track", index=k)]),
             label(f"Level{k}Number", f"{k}", 24, place(0, 1, 18, -16, 40, 36, 0, 1), "MiddleLeft", GOLD),

@@ -43,22 +43,14 @@ void AssetsEditor::SetDirty(std::shared_ptr<void> target, std::type_index type) 
   if (!Store(target.get(), type, it->second, why) && error.empty()) error = why;
 }
 
-void AssetsEditor::CreateAsset(std::shared_ptr<void> asset, std::type_index type, const std::string& assetPath) {
-  std::string path = (fs::path(root) / assetPath).string();
-  std::error_code ec;
-  if (auto folder = fs::path(path).parent_path(); !folder.empty())
-    fs::create_directories(folder, ec);
+void AssetsEditor::CreateAsset(std::shared_ptr<void> asset, std::type_index type, const std::string& path) {
   std::string why;
-  if (Store(asset.get(), type, path, why))
-    created.push_back(path);
-  else if (error.empty())
-    error = why;
+  if (!Store(asset.get(), type, path, why) && error.empty()) error = why;
 }
 
 // Meshes come from OBJ files, or from mesh JSON (the tool's own stored
 // meshes, such as terrain display chunks); pictures from PNG files.
-std::shared_ptr<void> AssetsEditor::LoadAssetAtPath(const std::string& relativePath, std::type_index type) {
-  std::string assetPath = (fs::path(root) / relativePath).string();
+std::shared_ptr<void> AssetsEditor::LoadAssetAtPath(const std::string& assetPath, std::type_index type) {
   std::string why;
   std::shared_ptr<void> found;
   if (type == typeid(host::Mesh)) {

@@ -57,10 +57,6 @@ class AssetsEditor : public SV::ISVUtilsEditor {
   // Why the last LoadAssetAtPath found nothing (a missing file is no failure:
   // builders ask whether an asset exists).
   std::string loadError;
-  // Relative asset paths are taken from here (empty: the current directory).
-  std::string root;
-  // Paths of the assets stored so far, in order.
-  std::vector<std::string> created;
   bool showProgress = true;
 
  private:

@@ -3,8 +3,8 @@
 //
 //   solvane-assets trimesh MESH.obj -o OUT [--max-level N]
 //   solvane-assets terrain HEIGHTS.png -o OUT [--length L] [--vertical-scale S] [--smooth]
-//   solvane-assets info FILE
 //   solvane-assets demomeshes [--root DIR]
+//   solvane-assets info FILE
 //
 // Exit status 0 on success, 2 on bad arguments or bad input, with one line
 // on standard error saying what and where.
@@ -21,13 +21,14 @@ namespace assets {
 constexpr const char* kUsage =
     "usage: solvane-assets trimesh MESH.obj -o OUT [--max-level N]\n"
     "       solvane-assets terrain HEIGHTS.png -o OUT [--length L] [--vertical-scale S] [--smooth]\n"
-    "       solvane-assets info FILE\n"
     "       solvane-assets demomeshes [--root DIR]\n"
+    "       solvane-assets info FILE\n"
     "\n"
     "trimesh  builds triangle-mesh collision data (octree of maxLevel depths, default 6) from an OBJ file\n"
     "terrain  builds height-field terrain data and its display-mesh chunks from a PNG heightmap\n"
-    "info     prints what an asset file holds: kind, version, counts, bounds, levels\n"
-    "demomeshes  writes the demo scenes' drawing meshes under DIR (default: here)\n";
+    "demomeshes  writes the demo scenes' meshes (basket, bunny, ground, one triangle, pyramids) as mesh\n"
+    "         JSON under DIR/assets/Solvane/demomeshes/meshes/ (DIR: the current folder by default)\n"
+    "info     prints what an asset file holds: kind, version, counts, bounds, levels\n";
 
 int RunInfoCommand(const Args& args) {
   if (args.size() != 1) return Fail("info: usage: info FILE");
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
   assets::AssetsEditor editor;
   if (command == "trimesh") return assets::RunTrimeshCommand(args, editor);
   if (command == "terrain") return assets::RunTerrainCommand(args, editor);
-  if (command == "info") return assets::RunInfoCommand(args);
   if (command == "demomeshes") return assets::RunDemoMeshesCommand(args, editor);
-  return assets::Fail("unknown command \"" + command + "\" (trimesh, terrain or info)");
+  if (command == "info") return assets::RunInfoCommand(args);
+  return assets::Fail("unknown command \"" + command + "\" (trimesh, terrain, demomeshes or info)");
 }

@@ -24,6 +24,7 @@
 #include "host/app/Application.h"
 #include "host/app/Clock.h"
 #include "host/headless/HeadlessBackend.h"
+#include "host/input/Input.h"
 #include "host/render/Screen.h"
 #include "host/services/Log.h"
 #include "host/services/StoredSettings.h"
@@ -103,6 +104,8 @@ int RunHeadless(const GameArgs& args, const std::vector<game::ScriptStep>& steps
   options.backend = &backend;
   options.applicationId = kApplicationId;
   host::Application app(options);
+  // The window reads the project's input bindings itself; without one, here.
+  host::Input::Configure(host::InputSettings::FromProjectFile(app.options().assetsDir + "/project.json"));
   if (!StartScene(app, args.scene)) return 2;
   game::ScriptRunner runner(
       app,
@@ -119,8 +122,17 @@ int RunHeadless(const GameArgs& args, const std::vector<game::ScriptStep>& steps
 #ifdef SOLVANE_GAME_WINDOW
 int RunWindow(const GameArgs& args, host::WindowArgs& window, const std::vector<game::ScriptStep>* steps) {
   window.window.title = "Solvane Drift";
+  // The drive is drawn at the cheap quality unless asked otherwise: it must
+  // hold 60 frames per second on software renderers.
+  if (!window.qualityGiven) window.window.quality = host::RenderQuality::Low;
   std::string error;
   std::unique_ptr<host::WindowBackend> backend = host::WindowBackend::Create(window.window, &error);
+  if (backend) {
+    host::RenderSettings& r = backend->renderer().settings;
+    r.grid = false;             // the tracks have their own ground
+    r.shadowDistance = 45.0f;   // shadows around the car, not over the whole track
+    r.hazeDistance = 420.0f;
+  }
   if (!backend) {
     std::fprintf(stderr, "solvane-game: cannot open a window: %s\n", error.c_str());
     return 1;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "host/services/TextFile.h"
+
 namespace SV {
 
 namespace {
@@ -91,22 +93,19 @@ bool AssetReader::Open(const std::string& path, std::string_view magic, std::uin
 }
 
 bool ReadAssetFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) {
-    error = path + ": cannot open the file";
-    return false;
-  }
-  std::streamoff size = in.tellg();
-  if (size < 0 || static_cast<std::uint64_t>(size) > ASSET_MAX_FILE_BYTES) {
+  // Only a regular file: an asset path naming a FIFO must not block the loader.
+  std::string read;
+  host::TextFileResult r = host::ReadFileBytes(path, ASSET_MAX_FILE_BYTES, read);
+  if (r.status == host::TextFileStatus::TooLarge) {
     error = path + ": the file is larger than " + std::to_string(ASSET_MAX_FILE_BYTES >> 20) + " MiB";
     return false;
   }
-  bytes.resize(static_cast<std::size_t>(size));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-    error = path + ": cannot read the file";
+  if (!r) {
+    error = path + (r.status == host::TextFileStatus::Missing ? ": cannot open the file" : ": cannot read the file: ") +
+            (r.status == host::TextFileStatus::Missing ? std::string() : r.problem);
     return false;
   }
+  bytes.assign(read.begin(), read.end());
   return true;
 }
 

@@ -25,8 +25,8 @@ namespace SV {
 
 HOST_DEFINE_COMPONENT(SVWheelCollider, "SV.SVWheelCollider") {
   t.Inherits<SVCollider>();
-  t.Field("r", &SVWheelCollider::r);
-  t.Field("s", &SVWheelCollider::s);
+  t.Field("r", &SVWheelCollider::r, host::PositiveUpTo(host::Volume::kMaxSize));
+  t.Field("s", &SVWheelCollider::s, host::InRange(0, host::Volume::kMaxSize));
   t.Field("generateMesh", &SVWheelCollider::generateMesh);
 }
 

@@ -1,6 +1,7 @@
 #include "host/app/ProjectSettings.h"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <unordered_set>
@@ -132,13 +133,15 @@ class Reader {
         continue;
       }
       double d = it.value().get<double>();
-      bool isScale = target == &out.timeScale;
-      if (!std::isfinite(d) || (isScale ? d < 0.0 || d > 100.0 : d <= 0.0)) {
-        Error(where, isScale ? "must be from 0 to 100" : "must be greater than 0");
-        continue;
-      }
-      if (target == &out.fixedDeltaTime && d < 0.0001) {
-        Error(where, "must be at least 0.0001");
+      // The host's own bounds (Time): a step beyond them would hang the frame loop.
+      const bool isScale = target == &out.timeScale;
+      const bool isStep = target == &out.fixedDeltaTime;
+      const float low = isScale ? 0.0f : Time::kMinFixedDeltaTime;
+      const float high = isScale ? Time::kMaxTimeScale : (isStep ? Time::kMaxFixedDeltaTime : Time::kMaxMaximumDeltaTime);
+      if (!std::isfinite(d) || d < double(low) || d > double(high)) {
+        char range[64];
+        std::snprintf(range, sizeof range, "must be from %g to %g", double(low), double(high));
+        Error(where, range);
         continue;
       }
       *target = float(d);

@@ -9,6 +9,7 @@
 
 #include "host/app/Application.h"
 #include "host/services/Log.h"
+#include "host/services/TextFile.h"
 
 namespace host {
 namespace {
@@ -148,15 +149,13 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::span<const std::uint8_t> b, s
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadWavFile(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return Fail(error, "cannot open " + path), nullptr;
-  std::streamoff size = in.tellg();
-  // 8 bytes per sample frame at most, plus headers.
-  if (size < 0 || size > MaxFrames * 16 + 4096) return Fail(error, path + ": file too large"), nullptr;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), size);
-  if (!in) return Fail(error, "cannot read " + path), nullptr;
+  // 8 bytes per sample frame at most, plus headers. Only a regular file (a FIFO would block).
+  std::string read;
+  TextFileResult r = ReadFileBytes(path, std::size_t(MaxFrames) * 16 + 4096, read);
+  if (r.status == TextFileStatus::Missing) return Fail(error, "cannot open " + path), nullptr;
+  if (r.status == TextFileStatus::TooLarge) return Fail(error, path + ": file too large"), nullptr;
+  if (!r) return Fail(error, "cannot read " + path + ": " + r.problem), nullptr;
+  std::vector<std::uint8_t> bytes(read.begin(), read.end());
   std::string why;
   auto clip = FromWav(bytes, std::filesystem::path(path).stem().string(), &why);
   if (!clip) Fail(error, path + ": " + why);

@@ -10,10 +10,10 @@ namespace host {
 namespace {
 
 // Mixes one voice (out may be null: advance only, by any number of frames in
-// one step). False once it has ended.
-bool MixVoice(AudioSource::Voice& v, float gain, float* out, double frames, int rate) {
+// one step) at a playback rate. False once it has ended.
+bool MixVoice(AudioSource::Voice& v, float gain, float pitch, float* out, double frames, int rate) {
   const AudioClip& c = *v.clip;
-  const double step = double(c.frequency()) / rate;
+  const double step = double(c.frequency()) / rate * pitch;
   const double length = double(c.frames());
   if (!out) {
     v.position += step * frames;
@@ -58,17 +58,18 @@ void AudioMixer::Run(float* out, double frames, int rate) {
   if (!(frames > 0.0) || rate <= 0) return;
   float master = std::isfinite(masterVolume) ? Mathf::Clamp01(masterVolume) : 0.0f;
   for (AudioSource* s : sources_) {
+    float pitch = std::isfinite(s->pitch) ? Mathf::Clamp(s->pitch, 0.05f, 8.0f) : 1.0f;
     float base = s->mute ? 0.0f : master * (std::isfinite(s->volume) ? Mathf::Clamp01(s->volume) : 0.0f);
     if (s->mainPlaying) {
       s->mainVoice.loop = s->loop;  // loop may be switched while playing
-      if (!MixVoice(s->mainVoice, base, out, frames, rate)) {
+      if (!MixVoice(s->mainVoice, base, pitch, out, frames, rate)) {
         s->mainPlaying = false;
         s->mainVoice = {};
       }
     }
     auto& shots = s->oneShots;
     shots.erase(std::remove_if(shots.begin(), shots.end(),
-                               [&](AudioSource::Voice& v) { return !MixVoice(v, base * v.gain, out, frames, rate); }),
+                               [&](AudioSource::Voice& v) { return !MixVoice(v, base * v.gain, pitch, out, frames, rate); }),
                 shots.end());
   }
   if (out)

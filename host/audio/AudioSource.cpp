@@ -11,6 +11,7 @@ namespace host {
 HOST_DEFINE_COMPONENT(AudioSource, "host.AudioSource") {
   t.Field("clip", &AudioSource::clipPath);
   t.Field("volume", &AudioSource::volume);
+  t.Field("pitch", &AudioSource::pitch);
   t.Field("loop", &AudioSource::loop);
   t.Field("playOnAwake", &AudioSource::playOnAwake);
   t.Field("mute", &AudioSource::mute);

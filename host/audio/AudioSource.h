@@ -18,6 +18,7 @@ class AudioSource : public Component {
   // Settings.
   std::string clipPath;        // scene field "clip": a WAV file relative to the assets folder
   float volume = 1.0f;         // 0..1
+  float pitch = 1.0f;          // playback rate of every voice, 0.05..8 (engine notes follow the revs)
   bool loop = false;
   bool playOnAwake = false;    // Play() when first enabled
   bool mute = false;           // voices run on, silently

@@ -13,6 +13,7 @@ void MeshDisplay::DescribeFields(TypeBuilder<MeshDisplay>& t) {
   t.Field("mesh", &MeshDisplay::mesh_);
   t.Field("materials", &MeshDisplay::materials_);
   t.Field("blendShapeWeights", &MeshDisplay::blendShapeWeights);
+  t.Field("castShadows", &MeshDisplay::castShadows);
 }
 
 Mesh* MeshDisplay::mesh() {

@@ -22,6 +22,8 @@ class MeshDisplay : public Component {
   // Settings
   // Weight of each blend shape of the mesh (1 = the shape in full).
   std::vector<float> blendShapeWeights;
+  // Drawn into the shadow map; grounds and roads that shadow nothing turn it off.
+  bool castShadows = true;
 
   const std::shared_ptr<Mesh>& sharedMesh() const { return mesh_; }
   void SetSharedMesh(std::shared_ptr<Mesh> mesh) { mesh_ = std::move(mesh); }

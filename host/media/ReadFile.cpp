@@ -1,26 +1,19 @@
 #include "host/media/ReadFile.h"
 
-#include <fstream>
-#include <iterator>
+#include "host/services/TextFile.h"
 
 namespace host {
 
 bool ReadWholeFile(const std::filesystem::path& file, std::uintmax_t maxBytes, const char* kind, std::string& bytes,
                    std::string& error) {
-  std::error_code ec;
-  auto size = std::filesystem::file_size(file, ec);
-  if (ec) {
-    error = file.string() + ": " + ec.message();
-    return false;
-  }
-  if (size > maxBytes) {
+  // Only a regular file: a FIFO named as an asset would block the loader.
+  TextFileResult read = ReadFileBytes(file.string(), std::size_t(maxBytes), bytes);
+  if (read.status == TextFileStatus::TooLarge) {
     error = file.string() + ": file too large for a " + kind;
     return false;
   }
-  std::ifstream in(file, std::ios::binary);
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (bytes.size() != size) {
-    error = file.string() + ": cannot be read";
+  if (!read) {
+    error = file.string() + ": " + read.problem;
     return false;
   }
   return true;

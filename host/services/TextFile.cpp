@@ -22,6 +22,16 @@ const char* FileKindName(unsigned mode) {
 }
 
 TextFileResult ReadTextFile(const std::string& path, std::size_t maxBytes, std::string& text) {
+  TextFileResult read = ReadFileBytes(path, maxBytes, text);
+  if (!read) return read;
+  if (std::size_t nul = text.find('\0'); nul != std::string::npos) {
+    text.clear();
+    return {TextFileStatus::HasNul, "it contains a NUL byte at offset " + std::to_string(nul) + " (not a text file)"};
+  }
+  return read;
+}
+
+TextFileResult ReadFileBytes(const std::string& path, std::size_t maxBytes, std::string& text) {
   text.clear();
   auto fail = [](TextFileStatus status, std::string problem) { return TextFileResult{status, std::move(problem)}; };
   // Non-blocking, so that opening a FIFO with no writer returns at once.
@@ -56,11 +66,6 @@ TextFileResult ReadTextFile(const std::string& path, std::size_t maxBytes, std::
     done += std::size_t(n);
   }
   text.resize(done);
-  if (std::size_t nul = text.find('\0'); nul != std::string::npos) {
-    text.clear();
-    return fail(TextFileStatus::HasNul, "it contains a NUL byte at offset " + std::to_string(nul) +
-                                            " (not a text file)");
-  }
   return {};
 }
 

@@ -20,6 +20,8 @@ struct TextFileResult {
 // Reads the whole file into `text`. The file is opened without blocking and
 // checked on the opened descriptor, so it cannot be swapped between check and read.
 TextFileResult ReadTextFile(const std::string& path, std::size_t maxBytes, std::string& text);
+// The same for binary files (asset files, sounds, images): NUL bytes are data.
+TextFileResult ReadFileBytes(const std::string& path, std::size_t maxBytes, std::string& bytes);
 
 // "a directory", "a FIFO (named pipe)", "a socket", "a character device",
 // "a block device", "a regular file" or "not a regular file" for the mode bits.

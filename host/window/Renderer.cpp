@@ -18,7 +18,6 @@
 namespace host {
 namespace {
 
-constexpr int kShadowSize = 2048;
 
 const char* kMeshVS = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -65,6 +64,8 @@ uniform sampler2DShadow uShadow;
 uniform int uHasShadow;
 uniform float uShadowStrength;
 uniform float uShadowTexel;
+uniform int uShadowTaps;
+uniform int uSpecular;
 uniform vec3 uHazeColor;
 uniform float uHazeDensity;
 
@@ -72,6 +73,7 @@ float Shadow(float ndl) {
   vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
   if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
   float bias = mix(0.0025, 0.0006, ndl);
+  if (uShadowTaps == 1) return texture(uShadow, vec3(p.xy, p.z - bias));
   float s = 0.0;
   for (int x = -1; x <= 1; ++x)
     for (int y = -1; y <= 1; ++y)
@@ -94,7 +96,7 @@ void main() {
     // Sky light from above, less bounce from below: shape reads even in shadow.
     vec3 ambient = uAmbient * (0.55 + 0.45 * (n.y * 0.5 + 0.5));
     vec3 h = normalize(l + v);
-    float specular = pow(max(dot(n, h), 0.0), 40.0) * 0.22 * ndl;
+    float specular = uSpecular == 1 ? pow(max(dot(n, h), 0.0), 40.0) * 0.22 * ndl : 0.0;
     c = base.rgb * (ambient + uLightColor * ndl * sh) + uLightColor * specular * sh;
     // Linear up to 0.8, then a soft shoulder instead of clipping, so bright
     // and saturated colours keep their shading.
@@ -104,6 +106,77 @@ void main() {
   float d = length(uCamPos - vWorld) * uHazeDensity;
   c = mix(c, uHazeColor, 1.0 - exp(-d * d));
   frag = vec4(c, base.a);
+}
+)";
+
+
+// Lighting per vertex: the fragment stage only reads the shadow map and the
+// texture, which is what keeps software renderers at frame rate.
+const char* kVertexLitVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uNormalMat;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform vec4 uColor;
+uniform int uLit;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCamPos;
+uniform float uHazeDensity;
+out vec2 vUv;
+out vec4 vBase;
+out vec3 vAmbient;
+out vec3 vDirect;
+out vec4 vLight;
+out float vHaze;
+void main() {
+  vec4 w = uModel * vec4(aPos, 1.0);
+  vUv = aUv;
+  vBase = uColor * aColor;
+  vAmbient = vec3(1.0);
+  vDirect = vec3(0.0);
+  if (uLit == 1) {
+    vec3 n = mat3(uNormalMat) * aNormal;
+    n = length(n) > 1e-12 ? normalize(n) : vec3(0.0, 1.0, 0.0);
+    if (dot(n, uCamPos - w.xyz) < 0.0) n = -n;  // two-sided, whatever the winding
+    vAmbient = uAmbient * (0.55 + 0.45 * (n.y * 0.5 + 0.5));
+    vDirect = uLightColor * max(dot(n, -uLightDir), 0.0);
+  }
+  float d = length(uCamPos - w.xyz) * uHazeDensity;
+  vHaze = 1.0 - exp(-d * d);
+  vLight = uLightViewProj * w;
+  gl_Position = uViewProj * w;
+}
+)";
+
+const char* kVertexLitFS = R"(#version 330 core
+in vec2 vUv;
+in vec4 vBase;
+in vec3 vAmbient;
+in vec3 vDirect;
+in vec4 vLight;
+in float vHaze;
+out vec4 frag;
+uniform sampler2D uTex;
+uniform int uHasTex;
+uniform sampler2DShadow uShadow;
+uniform int uHasShadow;
+uniform float uShadowStrength;
+uniform vec3 uHazeColor;
+void main() {
+  vec4 base = vBase;
+  if (uHasTex == 1) base *= texture(uTex, vUv);
+  float sh = 1.0;
+  if (uHasShadow == 1) {
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (p.z < 1.0) sh = mix(1.0, texture(uShadow, vec3(p.xy, p.z - 0.0015)), uShadowStrength);
+  }
+  frag = vec4(mix(base.rgb * (vAmbient + vDirect * sh), uHazeColor, vHaze), base.a);
 }
 )";
 
@@ -172,26 +245,29 @@ void main() {
 }
 )";
 
+// Drawn after the opaque geometry at the far plane, so only uncovered pixels
+// pay for it. Points of the far plane are affine in screen position, so the
+// view ray is interpolated from the corners.
 const char* kSkyVS = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+out vec3 vRay;
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  vNdc = p;
+  vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
+  vRay = far.xyz / far.w - uCamPos;
   gl_Position = vec4(p, 0.999999, 1.0);
 }
 )";
 
 const char* kSkyFS = R"(#version 330 core
-in vec2 vNdc;
+in vec3 vRay;
 out vec4 frag;
-uniform mat4 uInvViewProj;
-uniform vec3 uCamPos;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 void main() {
-  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - uCamPos);
+  vec3 dir = normalize(vRay);
   vec3 c = dir.y >= 0.0 ? mix(uHorizon, uZenith, pow(dir.y, 0.55)) : mix(uHorizon, uGround, pow(-dir.y, 0.35));
   frag = vec4(c, 1.0);
 }
@@ -236,6 +312,8 @@ struct DrawItem {
   std::vector<MaterialState> materials;  // one per sub-mesh
   Bounds bounds;
   bool transparent = false;
+  bool castShadows = true;
+  float distance = 0.0f;  // from the camera being drawn, for sorting
 };
 
 struct ExtraMesh {
@@ -315,16 +393,18 @@ bool FiniteMatrix(const Mat4& m) {
 }  // namespace
 
 struct Renderer::Impl {
-  GLuint meshProgram = 0, depthProgram = 0, lineProgram = 0, gridProgram = 0, skyProgram = 0;
+  GLuint meshProgram = 0, vertexLitProgram = 0, depthProgram = 0, lineProgram = 0, gridProgram = 0, skyProgram = 0;
   GLuint lineVao = 0, lineVbo = 0;
   GLuint emptyVao = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
+  int shadowSize = 0;  // of shadowTex
   GLuint whiteTex = 0;
   std::unordered_map<const Mesh*, GpuMesh> meshes;
   std::unordered_map<InstanceId, GpuMesh> blended;  // displays with blend-shape weights
   std::unordered_map<const Texture*, GpuTexture> textures;
   std::vector<ExtraMesh> extras;
   std::vector<DrawItem> items;
+  std::vector<const DrawItem*> order;
   RenderStats stats;
   int frame = 0;
   bool initialised = false;
@@ -379,6 +459,29 @@ struct Renderer::Impl {
     return g.id;
   }
 
+  // (Re)makes the shadow map at a size; false when the driver refuses it.
+  bool MakeShadowMap(int size) {
+    if (!shadowTex) glGenTextures(1, &shadowTex);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    shadowSize = ok ? size : 0;
+    return ok;
+  }
+
   void Collect(Application& app) {
     items.clear();
     for (const auto& scene : app.scenes()) {
@@ -396,6 +499,7 @@ struct Renderer::Impl {
           item.mesh = blend ? BlendedFor(*d, mesh) : MeshFor(mesh);
           item.model = model;
           item.bounds = d->worldBounds();
+          item.castShadows = d->castShadows;
           const auto& mats = d->sharedMaterials();
           for (int s = 0; s < mesh->subMeshCount(); ++s) {
             MaterialState ms;
@@ -429,7 +533,22 @@ struct Renderer::Impl {
   }
 
   // Light-space box around what casts shadows near the camera.
-  bool ShadowMatrix(const Vec3& lightDir, const Camera* cam, Mat4& out) {
+  bool ShadowMatrix(const Vec3& lightDir, const Camera* cam, float distance, Mat4& out) {
+    if (distance > 0.0f && cam) {
+      // A fixed box around the point of interest, snapped to whole texels so
+      // that shadow edges do not crawl as the camera moves.
+      Vec3 focus = cam->transform().position() + cam->transform().forward() * (distance * 0.6f);
+      Quat rot = Quat::LookRotation(lightDir, std::fabs(lightDir.y) > 0.99f ? Vec3::forward() : Vec3::up());
+      Vec3 local = Quat::Inverse(rot) * focus;
+      float texel = 2.0f * distance / float(std::max(1, shadowSize));
+      local.x = std::floor(local.x / texel) * texel;
+      local.y = std::floor(local.y / texel) * texel;
+      Vec3 c = rot * local;
+      Vec3 eye = c - lightDir * (distance * 2.0f);
+      Mat4 view = Mat4::Scale({1, 1, -1}) * Mat4::TRS(eye, rot, Vec3::one()).inverse();
+      out = Mat4::Ortho(-distance, distance, -distance, distance, 0.05f, distance * 4.0f) * view;
+      return true;
+    }
     Bounds b;
     bool any = false;
     for (const DrawItem& i : items) {
@@ -451,14 +570,20 @@ struct Renderer::Impl {
     return true;
   }
 
+  // Opaque items front to back (hidden pixels then skip shading), transparent
+  // ones back to front.
   void DrawItems(GLuint program, bool transparentPass, const Vec3& camPos) {
-    std::vector<const DrawItem*> order;
-    for (const DrawItem& i : items)
-      if (i.transparent == transparentPass) order.push_back(&i);
-    if (transparentPass)
-      std::sort(order.begin(), order.end(), [&](const DrawItem* a, const DrawItem* b) {
-        return (a->bounds.center - camPos).sqrMagnitude() > (b->bounds.center - camPos).sqrMagnitude();
-      });
+    order.clear();
+    for (DrawItem& i : items)
+      if (i.transparent == transparentPass) {
+        i.distance = (i.bounds.center - camPos).sqrMagnitude();
+        // Large items (grounds, roads) are never in front of much: last.
+        if (!transparentPass && i.bounds.extents.sqrMagnitude() > 2500.0f) i.distance = 1e30f;
+        order.push_back(&i);
+      }
+    std::sort(order.begin(), order.end(), [&](const DrawItem* a, const DrawItem* b) {
+      return transparentPass ? a->distance > b->distance : a->distance < b->distance;
+    });
     for (const DrawItem* i : order) {
       gl::SetMat4(program, "uModel", i->model);
       gl::SetMat4(program, "uNormalMat", NormalMatrix(i->model));
@@ -530,6 +655,30 @@ struct Renderer::Impl {
   }
 };
 
+bool ParseRenderQuality(const std::string& text, RenderQuality& out) {
+  if (text == "low") out = RenderQuality::Low;
+  else if (text == "medium") out = RenderQuality::Medium;
+  else if (text == "high") out = RenderQuality::High;
+  else return false;
+  return true;
+}
+
+const char* RenderQualityName(RenderQuality quality) {
+  switch (quality) {
+    case RenderQuality::Low: return "low";
+    case RenderQuality::Medium: return "medium";
+    case RenderQuality::High: return "high";
+  }
+  return "high";
+}
+
+void RenderSettings::ApplyQuality(RenderQuality quality) {
+  perPixelLighting = quality != RenderQuality::Low;
+  shadowMapSize = quality == RenderQuality::High ? 2048 : 1024;
+  softShadows = quality == RenderQuality::High;
+  specular = quality == RenderQuality::High;
+}
+
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 
 Renderer::~Renderer() {
@@ -539,7 +688,7 @@ Renderer::~Renderer() {
   for (auto& [k, g] : r.blended) g.Free();
   for (auto& [k, t] : r.textures)
     if (t.id) glDeleteTextures(1, &t.id);
-  GLuint programs[] = {r.meshProgram, r.depthProgram, r.lineProgram, r.gridProgram, r.skyProgram};
+  GLuint programs[] = {r.meshProgram, r.vertexLitProgram, r.depthProgram, r.lineProgram, r.gridProgram, r.skyProgram};
   for (GLuint p : programs)
     if (p) glDeleteProgram(p);
   glDeleteBuffers(1, &r.lineVbo);
@@ -558,6 +707,7 @@ bool Renderer::Init(std::string& error) {
     const char* fs;
     const char* name;
   } sources[] = {{&r.meshProgram, kMeshVS, kMeshFS, "mesh"},
+                 {&r.vertexLitProgram, kVertexLitVS, kVertexLitFS, "vertex-lit mesh"},
                  {&r.depthProgram, kDepthVS, kDepthFS, "shadow"},
                  {&r.lineProgram, kLineVS, kLineFS, "line"},
                  {&r.gridProgram, kGridVS, kGridFS, "grid"},
@@ -581,23 +731,7 @@ bool Renderer::Init(std::string& error) {
   glBindVertexArray(0);
   glGenVertexArrays(1, &r.emptyVao);
 
-  glGenTextures(1, &r.shadowTex);
-  glBindTexture(GL_TEXTURE_2D, r.shadowTex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glGenFramebuffers(1, &r.shadowFbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, r.shadowFbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, r.shadowTex, 0);
-  glDrawBuffer(GL_NONE);
-  glReadBuffer(GL_NONE);
-  bool shadowOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (!shadowOk) {
+  if (!r.MakeShadowMap(std::clamp(settings.shadowMapSize, 256, 4096))) {
     Log::Warning("renderer: shadow map unavailable, drawing without shadows");
     settings.shadows = false;
   }
@@ -638,15 +772,21 @@ void Renderer::Render(Application& app, int width, int height) {
   Color lightColor = light ? light->color * std::max(0.0f, light->intensity) : Color{1.0f, 0.97f, 0.92f, 1.0f};
   Color ambient = light ? light->ambient : Color{0.38f, 0.40f, 0.45f, 1.0f};
   bool shadows = settings.shadows && (!light || light->shadows != LightShadows::None) && !r.items.empty();
+  int wantShadowSize = std::clamp(settings.shadowMapSize, 256, 4096);
+  if (shadows && r.shadowSize != wantShadowSize && !r.MakeShadowMap(wantShadowSize)) {
+    Log::Warning("renderer: shadow map unavailable, drawing without shadows");
+    settings.shadows = shadows = false;
+  }
   float shadowStrength = light ? Mathf::Clamp01(light->shadowStrength) : 0.8f;
 
   std::vector<Camera*> cameras = Camera::DrawOrder();
   Camera* main = Camera::main();
   Mat4 lightViewProj = Mat4::identity();
   if (shadows) {
-    r.ShadowMatrix(lightDir, main ? main : (cameras.empty() ? nullptr : cameras.front()), lightViewProj);
+    r.ShadowMatrix(lightDir, main ? main : (cameras.empty() ? nullptr : cameras.front()), settings.shadowDistance,
+                   lightViewProj);
     glBindFramebuffer(GL_FRAMEBUFFER, r.shadowFbo);
-    glViewport(0, 0, kShadowSize, kShadowSize);
+    glViewport(0, 0, r.shadowSize, r.shadowSize);
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
@@ -657,7 +797,7 @@ void Renderer::Render(Application& app, int width, int height) {
     glUseProgram(r.depthProgram);
     gl::SetMat4(r.depthProgram, "uLightViewProj", lightViewProj);
     for (const DrawItem& i : r.items) {
-      if (i.transparent) continue;
+      if (i.transparent || !i.castShadows) continue;
       gl::SetMat4(r.depthProgram, "uModel", i.model);
       glBindVertexArray(i.mesh->vao);
       for (const auto& s : i.mesh->subMeshes)
@@ -687,18 +827,6 @@ void Renderer::Render(Application& app, int width, int height) {
     if (cam->clearFlags == CameraClear::Color) {
       glClearColor(bg.r, bg.g, bg.b, 1.0f);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      if (settings.sky && !cam->orthographic) {
-        glDisable(GL_DEPTH_TEST);
-        glUseProgram(r.skyProgram);
-        gl::SetMat4(r.skyProgram, "uInvViewProj", viewProj.inverse());
-        gl::SetVec3(r.skyProgram, "uCamPos", camPos);
-        gl::SetVec3(r.skyProgram, "uZenith", Rgb(bg) * 0.85f);
-        gl::SetVec3(r.skyProgram, "uHorizon", Rgb(horizon));
-        gl::SetVec3(r.skyProgram, "uGround", Vec3{0.32f, 0.31f, 0.30f});
-        glBindVertexArray(r.emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        glBindVertexArray(0);
-      }
     } else if (cam->clearFlags == CameraClear::Depth) {
       glClear(GL_DEPTH_BUFFER_BIT);
     }
@@ -707,7 +835,7 @@ void Renderer::Render(Application& app, int width, int height) {
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    GLuint p = r.meshProgram;
+    GLuint p = settings.perPixelLighting ? r.meshProgram : r.vertexLitProgram;
     glUseProgram(p);
     gl::SetMat4(p, "uViewProj", viewProj);
     gl::SetMat4(p, "uLightViewProj", lightViewProj);
@@ -719,13 +847,29 @@ void Renderer::Render(Application& app, int width, int height) {
     gl::SetInt(p, "uShadow", 1);
     gl::SetInt(p, "uHasShadow", shadows ? 1 : 0);
     gl::SetFloat(p, "uShadowStrength", shadowStrength);
-    gl::SetFloat(p, "uShadowTexel", 1.0f / kShadowSize);
+    gl::SetFloat(p, "uShadowTexel", 1.0f / float(std::max(1, r.shadowSize)));
+    gl::SetInt(p, "uShadowTaps", settings.softShadows ? 9 : 1);
+    gl::SetInt(p, "uSpecular", settings.specular ? 1 : 0);
     gl::SetVec3(p, "uHazeColor", Rgb(horizon));
     gl::SetFloat(p, "uHazeDensity", settings.haze && settings.hazeDistance > 0 ? 1.0f / settings.hazeDistance : 0.0f);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, r.shadowTex);
     glActiveTexture(GL_TEXTURE0);
     r.DrawItems(p, false, camPos);
+
+    if (cam->clearFlags == CameraClear::Color && settings.sky && !cam->orthographic) {
+      glDepthMask(GL_FALSE);
+      glUseProgram(r.skyProgram);
+      gl::SetMat4(r.skyProgram, "uInvViewProj", viewProj.inverse());
+      gl::SetVec3(r.skyProgram, "uCamPos", camPos);
+      gl::SetVec3(r.skyProgram, "uZenith", Rgb(bg) * 0.85f);
+      gl::SetVec3(r.skyProgram, "uHorizon", Rgb(horizon));
+      gl::SetVec3(r.skyProgram, "uGround", Vec3{0.32f, 0.31f, 0.30f});
+      glBindVertexArray(r.emptyVao);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      glBindVertexArray(0);
+      glDepthMask(GL_TRUE);
+    }
 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

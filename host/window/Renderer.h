@@ -18,9 +18,27 @@ namespace host {
 
 class Application;
 
+// How much a frame may cost. High: per-pixel shading with highlights, a 2048
+// shadow map read with 9 filtered taps, 4x anti-aliasing. Medium: per-pixel
+// shading, a 1024 map with one filtered tap, no anti-aliasing. Low: shading
+// per vertex, a 1024 map with one filtered tap, no anti-aliasing; the cheap
+// path for software renderers.
+enum class RenderQuality { Low, Medium, High };
+
+// Reads "low", "medium" or "high"; false for anything else.
+bool ParseRenderQuality(const std::string& text, RenderQuality& out);
+const char* RenderQualityName(RenderQuality quality);
+
 struct RenderSettings {
   bool sky = true;          // gradient behind cameras that clear to their colour
   bool shadows = true;      // from the main light, when it casts them
+  bool perPixelLighting = true;  // false: lighting per vertex, only shadows per pixel
+  int shadowMapSize = 2048;      // texels per side, 256 to 4096
+  bool softShadows = true;       // 9 filtered taps instead of 1
+  bool specular = true;          // highlights (per-pixel lighting only)
+  // > 0: shadows cover this radius around the camera's point of interest
+  // (driving games); 0: they fit what casts them near the camera.
+  float shadowDistance = 0.0f;
   bool haze = true;         // distant surfaces fade towards the horizon colour
   bool grid = true;         // lines on a horizontal plane, every gridCell and every 10 cells
   float gridHeight = 0.0f;
@@ -28,6 +46,9 @@ struct RenderSettings {
   float gridExtent = 150.0f;  // fades out at this distance from the camera
   bool debugLines = true;
   float hazeDistance = 250.0f;  // distance at which haze reaches about two thirds
+
+  // Shading and shadow settings of a quality level; the other fields stay.
+  void ApplyQuality(RenderQuality quality);
 };
 
 struct RenderStats {

@@ -1,6 +1,10 @@
 #include "host/window/WindowArgs.h"
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "host/app/Application.h"
@@ -54,6 +58,13 @@ bool WindowArgs::Parse(int argc, char** argv, WindowArgs& out, std::vector<std::
       out.window.vsync = false;
     } else if (a == "--no-audio") {
       out.window.audio = false;
+    } else if (a == "--quality") {
+      const char* v = value("low, medium or high");
+      if (!v) return false;
+      if (!ParseRenderQuality(v, out.window.quality)) return error = "--quality: expected low, medium or high", false;
+      out.qualityGiven = true;
+    } else if (a == "--report-frame-times") {
+      out.reportFrameTimes = true;
     } else {
       rest.push_back(a);
     }
@@ -61,18 +72,42 @@ bool WindowArgs::Parse(int argc, char** argv, WindowArgs& out, std::vector<std::
   return true;
 }
 
+FrameTimeSummary SummariseFrameTimes(std::vector<double> seconds) {
+  FrameTimeSummary s;
+  s.frames = int(seconds.size());
+  if (seconds.empty()) return s;
+  std::sort(seconds.begin(), seconds.end());
+  const std::size_t n = seconds.size();
+  s.median = n % 2 ? seconds[n / 2] : 0.5 * (seconds[n / 2 - 1] + seconds[n / 2]);
+  std::size_t rank = std::size_t(std::ceil(0.99 * double(n)));
+  s.p99 = seconds[std::clamp<std::size_t>(rank, 1, n) - 1];
+  return s;
+}
+
 int RunWindowed(Application& app, WindowBackend& window, const WindowArgs& args, ManualClock* clock) {
   int frame = 0;
   bool shot = false;
+  std::vector<double> times;
+  if (args.reportFrameTimes) times.reserve(std::size_t(std::max(args.frames, 0)) + 1);
   while (!app.quitRequested() && !window.ShouldQuit()) {
     if (args.frames > 0 && frame == args.frames - 1 && !args.screenshot.empty()) {
       window.RequestScreenshot(args.screenshot);
       shot = true;
     }
     if (clock && args.frameTime > 0.0f) clock->Advance(args.frameTime);
+    auto start = std::chrono::steady_clock::now();
     app.RunFrame();
+    if (args.reportFrameTimes)
+      times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     ++frame;
     if (args.frames > 0 && frame >= args.frames) break;
+  }
+  if (args.reportFrameTimes) {
+    constexpr std::size_t kWarmUp = 30;
+    if (times.size() > 2 * kWarmUp) times.erase(times.begin(), times.begin() + kWarmUp);
+    FrameTimeSummary s = SummariseFrameTimes(std::move(times));
+    std::printf("frame times: %d frames, median %.2f ms, p99 %.2f ms\n", s.frames, s.median * 1000.0, s.p99 * 1000.0);
+    std::fflush(stdout);
   }
   if (!args.screenshot.empty() && !shot) {
     std::string error;

@@ -7,6 +7,8 @@
 //   --hidden            no visible window
 //   --fullscreen        start in full screen
 //   --no-vsync, --no-audio
+//   --quality low|medium|high   renderer cost (see RenderQuality)
+//   --report-frame-times  print the median and 99th-percentile frame time at the end
 #include <string>
 #include <vector>
 
@@ -22,6 +24,8 @@ struct WindowArgs {
   int frames = -1;          // < 0: until the window closes
   std::string screenshot;   // empty: none
   float frameTime = 0.0f;   // > 0: each frame advances a manual clock by this much
+  bool qualityGiven = false;  // --quality was on the command line (window.quality holds it)
+  bool reportFrameTimes = false;
 
   // Reads the options above out of argv; the rest (program name excluded)
   // goes to rest. False with a message for a bad or incomplete option.
@@ -32,6 +36,19 @@ struct WindowArgs {
 // have run; with a clock given and args.frameTime > 0 the clock is advanced
 // by frameTime before every frame. Writes args.screenshot after the last
 // frame (or at exit). Returns 0, or 1 when the screenshot failed.
+// With args.reportFrameTimes, prints one line to standard output:
+//   frame times: N frames, median X ms, p99 Y ms
+// measured in real time over whole frames (hooks, physics, drawing and
+// presenting), leaving out the first 30 frames of a run longer than 60 frames
+// (shader compilation and first uploads are loading, not drawing).
 int RunWindowed(Application& app, WindowBackend& window, const WindowArgs& args, ManualClock* clock = nullptr);
+
+// Median and 99th percentile (nearest rank) of a list of durations.
+struct FrameTimeSummary {
+  int frames = 0;
+  double median = 0.0;
+  double p99 = 0.0;
+};
+FrameTimeSummary SummariseFrameTimes(std::vector<double> seconds);
 
 }  // namespace host

@@ -158,8 +158,10 @@ struct WindowBackend::Impl {
   std::unique_ptr<Renderer> renderer = std::make_unique<Renderer>();
   UiPainter painter;
   Target scene;    // multisampled scene and GUI
-  Target resolved;  // what is shown and captured
+  Target resolved;  // what is shown and captured, when the scene target is multisampled
   int samples = 0;
+  int maxSamples = 0;
+  RenderQuality quality = RenderQuality::High;
   float ratio = 1.0f;
   int drawableW = 0, drawableH = 0;
   int windowW = 0, windowH = 0;
@@ -188,13 +190,18 @@ struct WindowBackend::Impl {
   }
 
   void EnsureTargets() {
-    if (scene.width == drawableW && scene.height == drawableH && scene.fbo) return;
+    if (scene.width == drawableW && scene.height == drawableH && scene.samples == samples && scene.fbo) return;
     if (!scene.Make(drawableW, drawableH, samples, true) && samples > 0) {
       samples = 0;  // some drivers refuse multisampled targets
       scene.Make(drawableW, drawableH, 0, true);
     }
-    resolved.Make(drawableW, drawableH, 0, false);
+    // Without multisampling the scene target is shown as it is: one full-screen copy less.
+    if (samples > 0) resolved.Make(drawableW, drawableH, 0, false);
+    else resolved.Free();
   }
+
+  // The single-sampled picture of the last frame.
+  const Target& shown() const { return samples > 0 ? resolved : scene; }
 
   // Window points to drawable pixels, origin bottom left.
   Vec2 ToPixels(float x, float y) const { return {x * ratio, float(drawableH) - y * ratio}; }
@@ -295,10 +302,11 @@ std::unique_ptr<WindowBackend> WindowBackend::Create(const WindowOptions& option
   SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  w.samples = std::clamp(options.msaa, 0, int(maxSamples));
+  w.maxSamples = int(maxSamples);
 
   std::string why;
   if (!w.renderer->Init(why)) return fail("renderer: " + why);
+  b->SetQuality(options.quality);
 
   IMGUI_CHECKVERSION();
   w.imgui = ImGui::CreateContext();
@@ -496,9 +504,11 @@ void WindowBackend::EndGui(Application& app) {
   glViewport(0, 0, w.drawableW, w.drawableH);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, w.scene.fbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, w.resolved.fbo);
-  glBlitFramebuffer(0, 0, w.drawableW, w.drawableH, 0, 0, w.drawableW, w.drawableH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (w.samples > 0) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, w.scene.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, w.resolved.fbo);
+    glBlitFramebuffer(0, 0, w.drawableW, w.drawableH, 0, 0, w.drawableW, w.drawableH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
   w.haveFrame = true;
   ++presented_;
 
@@ -514,7 +524,7 @@ void WindowBackend::EndGui(Application& app) {
   }
   w.pendingShots.clear();
 
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, w.resolved.fbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, w.shown().fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, w.drawableW, w.drawableH, 0, 0, w.drawableW, w.drawableH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -528,18 +538,28 @@ void WindowBackend::EndFrame(Application& app) {
   w.renderer->EndFrame();
 }
 
+void WindowBackend::SetQuality(RenderQuality quality) {
+  Impl& w = *impl_;
+  w.quality = quality;
+  w.renderer->settings.ApplyQuality(quality);
+  w.samples = quality == RenderQuality::High ? std::clamp(w.options.msaa, 0, w.maxSamples) : 0;
+}
+
+RenderQuality WindowBackend::quality() const { return impl_->quality; }
+
 void WindowBackend::RequestScreenshot(std::string path) { impl_->pendingShots.push_back(std::move(path)); }
 
 bool WindowBackend::ReadLastFrame(std::vector<std::uint8_t>& rgba, int& width, int& height) const {
   const Impl& w = *impl_;
-  if (!w.haveFrame || !w.resolved.fbo) return false;
+  const Target& shown = w.shown();
+  if (!w.haveFrame || !shown.fbo) return false;
   SDL_GL_MakeCurrent(w.window, w.context);
-  width = w.resolved.width;
-  height = w.resolved.height;
+  width = shown.width;
+  height = shown.height;
   std::vector<std::uint8_t> raw(std::size_t(width) * std::size_t(height) * 4);
   GLint previous = 0;
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, w.resolved.fbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, shown.fbo);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previous));

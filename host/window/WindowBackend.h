@@ -19,12 +19,11 @@
 #include <vector>
 
 #include "host/app/Backend.h"
+#include "host/window/Renderer.h"
 
 struct SDL_Window;
 
 namespace host {
-
-class Renderer;
 
 struct WindowOptions {
   std::string title = "Solvane";
@@ -34,7 +33,8 @@ struct WindowOptions {
   bool fullScreen = false;
   bool resizable = true;
   bool vsync = true;
-  int msaa = 4;            // samples for anti-aliasing, 0 for none
+  int msaa = 4;            // samples for anti-aliasing at high quality, 0 for none
+  RenderQuality quality = RenderQuality::High;  // see RenderQuality; lower levels draw without anti-aliasing
   bool audio = true;       // open an audio device (falls back to silent mixing)
   bool imguiCapturesInput = true;  // clicks on ImGui windows do not reach Input
 };
@@ -65,6 +65,11 @@ class WindowBackend final : public Backend {
   std::string screenshotFolder = "screenshots";
   // Path of the last screenshot written (F12 or requested).
   const std::string& lastScreenshot() const { return lastScreenshot_; }
+
+  // Shading, shadows and anti-aliasing of a quality level (targets are
+  // remade at the next frame when the sample count changes).
+  void SetQuality(RenderQuality quality);
+  RenderQuality quality() const;
 
   void SetFullScreen(bool on);
   bool fullScreen() const;

@@ -73,16 +73,6 @@ TEST(SolvaneAssets, BuildsTheCommittedBowlAndDescribesIt) {
   fs::remove(out);
 }
 
-TEST(SolvaneAssets, WritesTheDemoMeshesUnderTheRoot) {
-  fs::path root = fs::temp_directory_path() / ("solvane-assets-demo-" + std::to_string(getpid()));
-  ToolRun r = Assets("demomeshes --root '" + root.string() + "'");
-  ASSERT_EQ(r.status, 0) << r.err;
-  fs::path ground = root / "assets/Solvane/demomeshes/meshes/ground.asset";
-  EXPECT_NE(r.out.find(ground.string()), std::string::npos) << r.out;
-  EXPECT_NE(Bytes(ground).find("\"vertices\""), std::string::npos);  // a mesh JSON file
-  fs::remove_all(root);
-}
-
 TEST(SolvaneAssets, BadInputEndsWithStatusTwoAndOneLine) {
   fs::path dir = fs::temp_directory_path() / ("solvane-assets-bad-" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -184,6 +174,40 @@ TEST(SolvaneAssets, BadTerrainInputEndsWithStatusTwoAndOneLine) {
   }
   EXPECT_FALSE(fs::exists(dir / "o.terrain"));
   fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SolvaneAssets, DemoMeshesAreWrittenUnderTheRootAsMeshFiles) {
+  fs::path root = fs::temp_directory_path() / ("solvane-demomeshes-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  ToolRun run = Assets("demomeshes --root '" + root.string() + "'");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const fs::path dir = root / "assets" / "Solvane" / "demomeshes" / "meshes";
+  const struct {
+    const char* file;
+    const char* name;  // as the mesh JSON writes it
+  } expected[] = {{"BasketGeom.asset", "\"BasketGeom\""}, {"BunnySmooth.asset", "\"BunnySmooth\""},
+                  {"Bunny.asset", "\"Bunny\""},           {"ground.asset", "\"ground\""},
+                  {"OneTriangle.asset", "\"OneTriangle\""}, {"pyramids.asset", "\"pyramids\""}};
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.file);
+    EXPECT_NE(run.out.find((dir / e.file).string()), std::string::npos) << run.out;
+    const std::string text = Bytes(dir / e.file);
+    EXPECT_NE(text.find(e.name), std::string::npos) << "named in the file";
+    EXPECT_NE(text.find("\"subMeshes\""), std::string::npos);
+  }
+  fs::remove_all(root);
+
+  ToolRun bad = Assets("demomeshes --root /proc/no-such-folder");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("demomeshes: /proc/no-such-folder/assets/Solvane/demomeshes/meshes/BasketGeom.asset"),
+            std::string::npos)
+      << bad.err;
+  EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
+  EXPECT_EQ(Assets("demomeshes extra").status, 2);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "host/media/Color32.h"
 #include "host/media/MeshDisplay.h"
 #include "host/services/Log.h"
+#include "host/input/Input.h"
 #include "host/render/Screen.h"
 #include "host/ui/Button.h"
 #include "host/ui/Canvas.h"
@@ -237,6 +238,27 @@ TEST_F(MenuTest, TheSoundSliderSetsTheEffectsVolumeAndTheMusicSliderTheMusic) {
   EXPECT_FLOAT_EQ(music->volume, 0.5f);
   EXPECT_FLOAT_EQ(m.Click->volume, 0.25f);
   m.SoundONOFF(1.0f);
+}
+
+TEST_F(MenuTest, ButtonsGrowUnderThePointerAndSinkWhilePressed) {
+  OpenMenu();
+  auto* play = host::SceneObject::Find("Canvas/MainMenuPanel/Play")->GetComponent<host::Button>();
+  const float base = play->screenRect().width;
+  const host::Vec2 centre = play->screenRect().center();
+  host::Input::SetMousePosition(centre);
+  host.Step(30);
+  EXPECT_NEAR(play->screenRect().width, base * 1.05f, base * 0.01f) << "hovered";
+  host::Input::SetMousePosition({1, 1});
+  host.Step(30);
+  EXPECT_NEAR(play->screenRect().width, base, base * 0.01f) << "back at rest";
+  host::Input::SetMousePosition(centre);
+  host::Input::SetMouseButton(0, true);
+  host.Step(30);
+  EXPECT_NEAR(play->screenRect().width, base * 0.95f, base * 0.01f) << "pressed";
+  host::Input::SetMouseButton(0, false);
+  host.Step();
+  EXPECT_EQ(RunLog::Take(), (Events{"sound:Click", "ad:interstitial"})) << "the press still clicks";
+  host::Input::Reset();
 }
 
 TEST_F(MenuTest, EveryButtonStaysOnScreenAtOtherWindowShapes) {

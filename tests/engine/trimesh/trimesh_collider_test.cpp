@@ -9,6 +9,7 @@
 #include "engine/bodies/SVMassBehaviour.h"
 #include "engine/collision/CollisionScene.h"
 #include "engine/collision/SVTrimeshCollider.h"
+#include "engine/collision/SVWheelCollider.h"
 #include "host/media/Mesh.h"
 
 namespace SV::testing {
@@ -248,6 +249,55 @@ TEST_F(TrimeshScene, SphereRollsDownAMeshInclineAtFiveSeventhsGSinTheta) {
   EXPECT_LT(maxGap, 0.01f);  // no bumps at the triangles' edges
   RecordProperty("meshRollingAcceleration", std::to_string(a));
   RecordProperty("expected", std::to_string(expected));
+}
+
+// The wheel (r 0.5, s 0.1, axle along Z) against meshes, through the pair
+// test: the face point under the rim, an edge point on a ridge, the face of
+// an incline, with normals from the wheel towards the mesh.
+TEST_F(TrimeshScene, WheelAgainstMeshFacesEdgesAndInclines) {
+  const float angle = 20 * kDeg;
+  SVTrimeshCollider* flat = MeshObject("Flat", Grid(4, 4, [](float, float) { return 0.0f; }));
+  SVTrimeshCollider* ridge = MeshObject("Ridge", Grid(4, 4, [](float x, float) { return -std::fabs(x); }), {0, 0, 20});
+  SVTrimeshCollider* incline =
+      MeshObject("Incline", Grid(4, 8, [&](float x, float) { return -x * std::tan(angle); }), {0, 0, 40});
+  const Vec3 n{std::sin(angle), std::cos(angle), 0};  // the incline's up
+  const float d = 0.56f;                               // wheel centre above the incline
+  struct Expected {
+    Vec3 pos, normal;
+    float depth;
+    int side1;
+  };
+  struct Case {
+    const char* name;
+    SVTrimeshCollider* mesh;
+    Vec3 centre;
+    std::vector<Expected> points;
+  };
+  const Case cases[] = {
+      {"upright over a face", flat, {0.3f, 0.55f, 0.7f}, {{{0.3f, -0.05f, 0.7f}, {0, -1, 0}, 0.05f, 10}}},
+      {"over a grid line: still one point", flat, {1.0f, 0.55f, 0.7f}, {{{1.0f, -0.05f, 0.7f}, {0, -1, 0}, 0.05f, 10}}},
+      {"on a ridge: its edge", ridge, {0.0f, 0.55f, 20.7f}, {{{0.0f, 0.0f, 20.7f}, {0, -1, 0}, 0.05f, 11}}},
+      {"on an incline: the rim point nearest it", incline, Vec3{0.4f, 0, 40.3f} + n * d - Vec3{0, 0.4f * std::tan(angle), 0},
+       {{Vec3{0.4f, 0, 40.3f} - Vec3{0, 0.4f * std::tan(angle), 0} - n * (0.6f - d), -n, 0.6f - d, 10}}},
+      {"behind a face: nothing", flat, {0.3f, -0.3f, 0.7f}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SVWheelCollider* w = Wheel("W", c.centre, 0.5f, 0.1f);
+    ContactGeomList list;
+    ASSERT_TRUE(c.mesh->CanHandleCollision(*w));
+    int count = c.mesh->Collide(*w, list);
+    ASSERT_EQ(count, static_cast<int>(c.points.size()));
+    ASSERT_EQ(list.size(), c.points.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      EXPECT_TRUE(host::Approx(list[i].pos, c.points[i].pos, 1e-4f))
+          << list[i].pos.x << ", " << list[i].pos.y << ", " << list[i].pos.z;
+      EXPECT_TRUE(host::Approx(list[i].normal, c.points[i].normal, 1e-4f));
+      EXPECT_NEAR(list[i].depth, c.points[i].depth, 1e-4f);
+      EXPECT_EQ(list[i].side1, c.points[i].side1);
+    }
+    w->SetEnabled(false);
+  }
 }
 
 }  // namespace

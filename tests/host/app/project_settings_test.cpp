@@ -94,6 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"PairMalformed", R"({"scenes": ["a"], "overlapPairs": [["Default"]]})", "pair of layer names"},
         BadCase{"StepZero", R"({"scenes": ["a"], "time": {"fixedDeltaTime": 0}})", "time.fixedDeltaTime"},
         BadCase{"ScaleNegative", R"({"scenes": ["a"], "time": {"timeScale": -1}})", "time.timeScale"},
+        BadCase{"StepHuge", R"({"scenes": ["a"], "time": {"fixedDeltaTime": 1e30}})",
+                "time.fixedDeltaTime: must be from 0.0001 to 1"},
+        BadCase{"FrameHuge", R"({"scenes": ["a"], "time": {"maximumDeltaTime": 1e300}})",
+                "time.maximumDeltaTime: must be from 0.0001 to 10"},
+        BadCase{"DuplicateKey", R"({"scenes": ["a"], "scenes": ["b"]})", "duplicate key \"scenes\""},
         BadCase{"TimeUnknown", R"({"scenes": ["a"], "time": {"speed": 1}})", "time.speed: unknown setting"},
         BadCase{"TimeNotNumber", R"({"scenes": ["a"], "time": {"timeScale": "fast"}})", "expected a number"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -256,5 +256,21 @@ TEST_F(AudioSourceTest, MixerSumsResamplesAndClamps) {
   EXPECT_FLOAT_EQ(out[0], 1.0f) << "the sum is clamped";
 }
 
+TEST_F(AudioSourceTest, PitchSetsThePlaybackRate) {
+  struct Case {
+    float pitch;
+    float expectedTime;  // after 0.1 s
+  };
+  const Case cases[] = {{1.0f, 0.1f}, {2.0f, 0.2f}, {0.5f, 0.05f}, {100.0f, 0.8f} /* capped at 8 */};
+  for (const Case& c : cases) {
+    AudioSource* s = MakeSource(Tone(2.0f));
+    s->pitch = c.pitch;
+    s->Play();
+    host.StepFrames(5, 0.02);
+    EXPECT_NEAR(s->time(), c.expectedTime, 0.002f) << "pitch " << c.pitch;
+    s->Stop();
+  }
+}
+
 }  // namespace
 }  // namespace host::test

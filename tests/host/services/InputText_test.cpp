@@ -147,3 +147,20 @@ TEST_F(TextFileTest, OnlyRegularFilesWithoutNulAreRead) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextFileTest, BinaryFilesKeepTheirNulBytesAndRefuseWhatIsNotAFile) {
+  const std::string data("GIF89a\0\0\x01", 9);
+  std::ofstream(dir_ / "image.gif", std::ios::binary) << data;
+  fs::path fifo = dir_ / "asset.svtm";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string bytes;
+  EXPECT_TRUE(host::ReadFileBytes((dir_ / "image.gif").string(), 100, bytes));
+  EXPECT_EQ(bytes, data);
+  host::TextFileResult r = host::ReadFileBytes(fifo.string(), 100, bytes);  // returns at once
+  EXPECT_EQ(r.status, host::TextFileStatus::NotRegular);
+  EXPECT_TRUE(bytes.empty());
+}
+
+}  // namespace
