@@ -282,7 +282,10 @@ void GameSprite::OnCreate() {
   host::Vec2 size{640, 360};
   if (auto* r = sceneObject().GetComponent<host::UiRect>(); r && r->anchorMin == r->anchorMax) size = r->sizeDelta;
   const float scale = shape == "Backdrop" || shape == "ShadeLeft" || shape == "ShadeBottom" ? 0.5f : 2.0f;
-  auto tex = DrawShape(shape, int(size.x * scale), int(size.y * scale), radius * scale, index);
+  // Sizes and radii come from the scene: only sensible ones reach the drawing.
+  auto sane = [](float v, float hi) { return std::isfinite(v) ? std::clamp(v, 0.0f, hi) : 0.0f; };
+  auto tex = DrawShape(shape, int(sane(size.x * scale, 4096.0f)), int(sane(size.y * scale, 4096.0f)),
+                       sane(radius * scale, 1024.0f), index);
   if (!tex) {
     host::Log::Warning(sceneObject().name + ": no picture named \"" + shape + "\"");
     return;

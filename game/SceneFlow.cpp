@@ -1,6 +1,6 @@
 #include "game/SceneFlow.h"
 
-#include <cfenv>
+#include <algorithm>
 #include <cmath>
 
 #include "host/app/Application.h"
@@ -66,8 +66,11 @@ HOST_DEFINE_COMPONENT(Loading, "game.Loading") {
 }
 
 int Loading::Percent(float fill) {
+  // A fill read from a scene may be anything; only finite, representable ones convert.
+  if (!std::isfinite(fill)) return 0;
+  const double percent = std::clamp(double(fill) * 100.0, -1e9, 1e9);
   // nearbyint under the default rounding mode sends halves to the even neighbour.
-  return int(std::nearbyint(double(fill) * 100.0));
+  return int(std::nearbyint(percent));
 }
 
 void Loading::OnFrame() {

@@ -1,6 +1,7 @@
 // The start-up chain of scenes and the loading bar.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "game/GameTypes.h"
@@ -57,6 +58,13 @@ TEST_F(SceneFlowTest, TheBarLabelRoundsHalvesToTheEvenPercent) {
     host.Step(3);
     EXPECT_EQ(host::SceneObject::Find("Label")->GetComponent<host::Text>()->text, c.text);
   }
+}
+
+TEST_F(SceneFlowTest, AFillOutsideTheBarFromASceneStillGivesAPercent) {
+  EXPECT_EQ(Loading::Percent(std::numeric_limits<float>::quiet_NaN()), 0);
+  EXPECT_EQ(Loading::Percent(std::numeric_limits<float>::infinity()), 0);
+  EXPECT_EQ(Loading::Percent(1e30f), 1000000000);
+  EXPECT_EQ(Loading::Percent(-0.004f), 0);
 }
 
 TEST_F(SceneFlowTest, ABarWithSpeedZeroNeverLeaves) {
