@@ -36,6 +36,8 @@ bench: deps
 	@cmake --preset release -DSOLVANE_WERROR=$(WERROR) >/dev/null
 	@cmake --build build/release -j $(JOBS) --target solvane-bench
 	@bash scripts/bench.sh build/release
+	@cmake --build build/release -j $(JOBS) --target solvane-game
+	@bash scripts/bench-drive.sh build/release
 
 bench-docs: deps
 	@cmake --preset release -DSOLVANE_WERROR=$(WERROR) >/dev/null

@@ -2,19 +2,24 @@
 //
 //   solvane-game [--settings-dir DIR] [--scene NAME] [--script FILE] [window options]
 //   solvane-game --headless --script FILE [--settings-dir DIR] [--scene NAME]
+//   either with [--feed-url URL]: the cross-promotion feed's address for this run
 //
 // The game starts with its first scene ("Start") and runs the chain through
 // "Splash" and the loading bar to the "Menu". --headless runs without a
 // window at 60 frames per second of game time, playing the script's steps
 // (see game/ScriptRunner.h); with a window, --script plays the steps on
 // screen (and "screenshot" steps write pictures), then the program ends.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "game/API_Manager.h"
 #include "game/GameTypes.h"
 #include "game/RunLog.h"
 #include "game/ScriptRunner.h"
@@ -27,6 +32,7 @@
 #include "host/services/Log.h"
 #include "host/services/StoredSettings.h"
 #include "host/services/TextFile.h"
+#include "host/services/WebRequest.h"
 #ifdef SOLVANE_GAME_WINDOW
 #include "host/window/Renderer.h"
 #include "host/window/WindowArgs.h"
@@ -39,7 +45,9 @@ constexpr const char* kUsage =
     "usage: solvane-game [--settings-dir DIR] [--scene NAME] [--script FILE]\n"
     "                    [--frames N] [--screenshot PATH] [--width W] [--height H]\n"
     "                    [--hidden] [--fullscreen] [--no-vsync] [--no-audio]\n"
+    "                    [--quality low|medium|high] [--report-frame-times]\n"
     "       solvane-game --headless --script FILE [--settings-dir DIR] [--scene NAME]\n"
+    "       either with [--feed-url URL] (http or https): the promotion feed for this run\n"
     "\n"
     "Starts the drift game at its first scene (or at --scene NAME). Stored\n"
     "settings live in DIR/settings.json (default: the user's data folder).\n"
@@ -55,6 +63,7 @@ struct GameArgs {
   std::string script;
   std::string settingsDir;
   std::string scene = kFirstScene;
+  std::optional<std::string> feedUrl;
 };
 
 int Fail(const std::string& message) {
@@ -118,6 +127,7 @@ int RunWindow(const GameArgs& args, host::WindowArgs& window, const std::vector<
   // The drive is drawn at the cheap quality unless asked otherwise: it must
   // hold 60 frames per second on software renderers.
   if (!window.qualityGiven) window.window.quality = host::RenderQuality::Low;
+  window.window.presentDirect = true;  // screenshots are taken by request
   std::string error;
   std::unique_ptr<host::WindowBackend> backend = host::WindowBackend::Create(window.window, &error);
   if (backend) {
@@ -141,20 +151,29 @@ int RunWindow(const GameArgs& args, host::WindowArgs& window, const std::vector<
   host::Application app(options);
   if (!StartScene(app, args.scene)) return 2;
   if (!steps) return host::RunWindowed(app, *backend, window, &clock);
-  game::ScriptRunner runner(
-      app,
-      [&] {
-        clock.Advance(game::ScriptRunner::kFrameSeconds);
-        app.RunFrame();
-      },
-      std::cout, [&](const std::string& path) {
-        backend->RequestScreenshot(path);
-        clock.Advance(game::ScriptRunner::kFrameSeconds);
-        app.RunFrame();
-        return backend->lastScreenshot() == path;
-      });
+  // With --report-frame-times a scripted drive is timed frame by frame; the
+  // line goes to standard error (standard output carries the print lines).
+  std::vector<double> times;
+  auto frame = [&] {
+    clock.Advance(game::ScriptRunner::kFrameSeconds);
+    auto start = std::chrono::steady_clock::now();
+    app.RunFrame();
+    if (window.reportFrameTimes)
+      times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  };
+  game::ScriptRunner runner(app, frame, std::cout, [&](const std::string& path) {
+    backend->RequestScreenshot(path);
+    frame();
+    return backend->lastScreenshot() == path;
+  });
   int status = runner.Run(*steps);
   if (status == 3) std::fprintf(stderr, "solvane-game: %s\n", runner.failure().c_str());
+  if (window.reportFrameTimes) {
+    if (times.size() > 60) times.erase(times.begin(), times.begin() + 30);
+    host::FrameTimeSummary f = host::SummariseFrameTimes(std::move(times));
+    std::fprintf(stderr, "frame times: %d frames, median %.2f ms, p99 %.2f ms\n", f.frames, f.median * 1000.0,
+                 f.p99 * 1000.0);
+  }
   return status;
 }
 #endif
@@ -190,6 +209,10 @@ int main(int argc, char** argv) {
       if (!value(args.script)) return Fail("--script needs a file");
     } else if (a == "--settings-dir") {
       if (!value(args.settingsDir) || args.settingsDir.empty()) return Fail("--settings-dir needs a folder");
+    } else if (a == "--feed-url") {
+      std::string feed;
+      if (!value(feed) || !host::WebRequest::AcceptedAddress(feed)) return Fail("--feed-url needs an http or https address");
+      args.feedUrl = feed;
     } else if (a == "--scene") {
       if (!value(args.scene) || args.scene.empty()) return Fail("--scene needs a scene name");
     } else {
@@ -210,6 +233,7 @@ int main(int argc, char** argv) {
 
   game::RegisterGameTypes();
   game::StorePage::ConfigureFromProject(std::string(SOLVANE_ASSETS_DIR) + "/project.json");
+  game::API_Manager::urlOverride = args.feedUrl;
 
   if (args.headless) return RunHeadless(args, steps);
 #ifdef SOLVANE_GAME_WINDOW

@@ -10,6 +10,7 @@
 #include "host/render/Camera.h"
 #include "host/render/Light.h"
 #include "host/render/LineDisplay.h"
+#include "host/render/Screen.h"
 #include "host/scene/SceneObject.h"
 #include "host/services/DebugLines.h"
 #include "host/services/Log.h"
@@ -268,7 +269,8 @@ uniform vec3 uHorizon;
 uniform vec3 uGround;
 void main() {
   vec3 dir = normalize(vRay);
-  vec3 c = dir.y >= 0.0 ? mix(uHorizon, uZenith, pow(dir.y, 0.55)) : mix(uHorizon, uGround, pow(-dir.y, 0.35));
+  // sqrt instead of pow: nearly the same curve at a fraction of the cost.
+  vec3 c = dir.y >= 0.0 ? mix(uHorizon, uZenith, sqrt(dir.y)) : mix(uHorizon, uGround, sqrt(sqrt(-dir.y)));
   frag = vec4(c, 1.0);
 }
 )";
@@ -677,6 +679,7 @@ void RenderSettings::ApplyQuality(RenderQuality quality) {
   shadowMapSize = quality == RenderQuality::High ? 2048 : 1024;
   softShadows = quality == RenderQuality::High;
   specular = quality == RenderQuality::High;
+  renderScale = quality == RenderQuality::High ? 1.0f : (quality == RenderQuality::Medium ? 0.8f : 0.5f);
 }
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
@@ -757,6 +760,7 @@ const RenderStats& Renderer::stats() const { return impl_->stats; }
 
 void Renderer::Render(Application& app, int width, int height) {
   Impl& r = *impl_;
+
   if (!r.initialised || width <= 0 || height <= 0) return;
   ++r.frame;
   r.stats = {};
@@ -807,13 +811,18 @@ void Renderer::Render(Application& app, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
   }
 
+  const float sx = Screen::width() > 0 ? float(width) / float(Screen::width()) : 1.0f;
+  const float sy = Screen::height() > 0 ? float(height) / float(Screen::height()) : 1.0f;
   glEnable(GL_SCISSOR_TEST);
   for (Camera* cam : cameras) {
     if (!cam->isActiveAndEnabled()) continue;
     ++r.stats.cameras;
+    // Camera rectangles are in screen pixels; the target may be smaller (a
+    // reduced render scale), so they are scaled to it.
     Vec4 pr = cam->pixelRect();
-    GLint vx = GLint(std::lround(pr.x)), vy = GLint(std::lround(pr.y));
-    GLsizei vw = GLsizei(std::lround(pr.z)), vh = GLsizei(std::lround(pr.w));
+    GLint vx = GLint(std::lround(pr.x * sx)), vy = GLint(std::lround(pr.y * sy));
+    GLsizei vw = std::max<GLsizei>(1, GLsizei(std::lround(pr.z * sx)));
+    GLsizei vh = std::max<GLsizei>(1, GLsizei(std::lround(pr.w * sy)));
     glViewport(vx, vy, vw, vh);
     glScissor(vx, vy, vw, vh);
     Mat4 view = cam->worldToCameraMatrix();

@@ -19,10 +19,12 @@ namespace host {
 class Application;
 
 // How much a frame may cost. High: per-pixel shading with highlights, a 2048
-// shadow map read with 9 filtered taps, 4x anti-aliasing. Medium: per-pixel
-// shading, a 1024 map with one filtered tap, no anti-aliasing. Low: shading
-// per vertex, a 1024 map with one filtered tap, no anti-aliasing; the cheap
-// path for software renderers.
+// shadow map read with 9 filtered taps, 4x anti-aliasing, full resolution.
+// Medium: per-pixel shading, a 1024 map with one filtered tap, no
+// anti-aliasing, the scene at 0.8 of the window's resolution. Low: shading
+// per vertex, a 1024 map with one filtered tap, the scene at half the
+// resolution; the cheap path for software renderers. The interface is always
+// drawn at full resolution.
 enum class RenderQuality { Low, Medium, High };
 
 // Reads "low", "medium" or "high"; false for anything else.
@@ -36,6 +38,7 @@ struct RenderSettings {
   int shadowMapSize = 2048;      // texels per side, 256 to 4096
   bool softShadows = true;       // 9 filtered taps instead of 1
   bool specular = true;          // highlights (per-pixel lighting only)
+  float renderScale = 1.0f;      // the scene's resolution against the window's, 0.25..1 (the backend applies it)
   // > 0: shadows cover this radius around the camera's point of interest
   // (driving games); 0: they fit what casts them near the camera.
   float shadowDistance = 0.0f;

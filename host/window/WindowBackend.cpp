@@ -159,6 +159,7 @@ struct WindowBackend::Impl {
   UiPainter painter;
   Target scene;    // multisampled scene and GUI
   Target resolved;  // what is shown and captured, when the scene target is multisampled
+  Target reduced;   // the scene at a reduced render scale, enlarged into `scene` before the interface
   int samples = 0;
   int maxSamples = 0;
   RenderQuality quality = RenderQuality::High;
@@ -189,7 +190,19 @@ struct WindowBackend::Impl {
     fullScreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
   }
 
+  // The scene's own size at the renderer's scale (the window's size at scale 1).
+  void ReducedSize(int& w, int& h) const {
+    float s = std::clamp(renderer->settings.renderScale, 0.25f, 1.0f);
+    w = std::max(1, int(std::lround(float(drawableW) * s)));
+    h = std::max(1, int(std::lround(float(drawableH) * s)));
+  }
+
   void EnsureTargets() {
+    int rw = 0, rh = 0;
+    ReducedSize(rw, rh);
+    const bool scaled = rw != drawableW || rh != drawableH;
+    if (!scaled) reduced.Free();
+    else if (reduced.width != rw || reduced.height != rh || !reduced.fbo) reduced.Make(rw, rh, 0, true);
     if (scene.width == drawableW && scene.height == drawableH && scene.samples == samples && scene.fbo) return;
     if (!scene.Make(drawableW, drawableH, samples, true) && samples > 0) {
       samples = 0;  // some drivers refuse multisampled targets
@@ -202,6 +215,13 @@ struct WindowBackend::Impl {
 
   // The single-sampled picture of the last frame.
   const Target& shown() const { return samples > 0 ? resolved : scene; }
+  // At a reduced render scale, when asked, the frame is put together in the
+  // window's own framebuffer: no full-size target of ours in between, one
+  // full-size copy of the frame less (software renderers pay for every pixel
+  // of every copy).
+  bool direct() const { return reduced.fbo != 0 && options.presentDirect; }
+  bool presentedDirect = false;  // the last frame went out that way (and cannot be read back)
+  bool inGuiEnd = false;         // between the interface and the swap: the frame is in the back buffer
 
   // Window points to drawable pixels, origin bottom left.
   Vec2 ToPixels(float x, float y) const { return {x * ratio, float(drawableH) - y * ratio}; }
@@ -346,6 +366,7 @@ WindowBackend::~WindowBackend() {
   if (w.context) {
     w.scene.Free();
     w.resolved.Free();
+    w.reduced.Free();
     w.renderer.reset();  // GL objects go while the context exists
     SDL_GL_DeleteContext(w.context);
   }
@@ -470,13 +491,22 @@ void WindowBackend::Render(Application& app) {
   Impl& w = *impl_;
   SDL_GL_MakeCurrent(w.window, w.context);
   w.EnsureTargets();
-  glBindFramebuffer(GL_FRAMEBUFFER, w.scene.fbo);
-  glViewport(0, 0, w.drawableW, w.drawableH);
+  const Target& into = w.reduced.fbo ? w.reduced : w.scene;
+  glBindFramebuffer(GL_FRAMEBUFFER, into.fbo);
+  glViewport(0, 0, into.width, into.height);
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  w.renderer->Render(app, w.drawableW, w.drawableH);
+  w.renderer->Render(app, into.width, into.height);
+  if (w.reduced.fbo) {
+    // Enlarged to the window's size (straight into the window when it
+    // presents directly); the interface is drawn over it sharp.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, w.reduced.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, w.direct() ? 0 : w.scene.fbo);
+    glBlitFramebuffer(0, 0, w.reduced.width, w.reduced.height, 0, 0, w.drawableW, w.drawableH, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -500,11 +530,12 @@ void WindowBackend::EndGui(Application& app) {
   ImGui::Render();
 
   w.EnsureTargets();
-  glBindFramebuffer(GL_FRAMEBUFFER, w.scene.fbo);
+  const bool direct = w.direct();
+  glBindFramebuffer(GL_FRAMEBUFFER, direct ? 0 : w.scene.fbo);
   glViewport(0, 0, w.drawableW, w.drawableH);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 
-  if (w.samples > 0) {
+  if (!direct && w.samples > 0) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, w.scene.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, w.resolved.fbo);
     glBlitFramebuffer(0, 0, w.drawableW, w.drawableH, 0, 0, w.drawableW, w.drawableH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -512,6 +543,7 @@ void WindowBackend::EndGui(Application& app) {
   w.haveFrame = true;
   ++presented_;
 
+  w.inGuiEnd = true;
   for (const std::string& requested : w.pendingShots) {
     std::string path = requested.empty() ? screenshotFolder + "/" + TimestampName() : requested;
     std::string error;
@@ -523,12 +555,16 @@ void WindowBackend::EndGui(Application& app) {
     }
   }
   w.pendingShots.clear();
+  w.inGuiEnd = false;
 
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, w.shown().fbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, w.drawableW, w.drawableH, 0, 0, w.drawableW, w.drawableH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (!direct) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, w.shown().fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w.drawableW, w.drawableH, 0, 0, w.drawableW, w.drawableH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   SDL_GL_SwapWindow(w.window);
+  w.presentedDirect = direct;
 }
 
 void WindowBackend::EndFrame(Application& app) {
@@ -552,14 +588,18 @@ void WindowBackend::RequestScreenshot(std::string path) { impl_->pendingShots.pu
 bool WindowBackend::ReadLastFrame(std::vector<std::uint8_t>& rgba, int& width, int& height) const {
   const Impl& w = *impl_;
   const Target& shown = w.shown();
-  if (!w.haveFrame || !shown.fbo) return false;
+  // A frame presented directly can be read only before its swap (requested screenshots).
+  if (!w.inGuiEnd && w.presentedDirect) return false;
+  const bool window = w.inGuiEnd && w.direct();
+  if (!w.haveFrame || (!window && !shown.fbo)) return false;
   SDL_GL_MakeCurrent(w.window, w.context);
-  width = shown.width;
-  height = shown.height;
+  width = window ? w.drawableW : shown.width;
+  height = window ? w.drawableH : shown.height;
   std::vector<std::uint8_t> raw(std::size_t(width) * std::size_t(height) * 4);
   GLint previous = 0;
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, shown.fbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, window ? 0 : shown.fbo);
+  if (window) glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previous));

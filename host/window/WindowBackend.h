@@ -35,6 +35,10 @@ struct WindowOptions {
   bool vsync = true;
   int msaa = 4;            // samples for anti-aliasing at high quality, 0 for none
   RenderQuality quality = RenderQuality::High;  // see RenderQuality; lower levels draw without anti-aliasing
+  // At a reduced render scale, put each frame together in the window itself
+  // (a full-size copy less); the last frame can then be captured only with
+  // RequestScreenshot, and ReadLastFrame reports none.
+  bool presentDirect = false;
   bool audio = true;       // open an audio device (falls back to silent mixing)
   bool imguiCapturesInput = true;  // clicks on ImGui windows do not reach Input
 };
@@ -58,7 +62,8 @@ class WindowBackend final : public Backend {
 
   // Writes the next presented frame (scene and GUI) to a PNG file.
   void RequestScreenshot(std::string path);
-  // Pixels of the last presented frame, rows from the top; false before the first frame.
+  // Pixels of the last presented frame, rows from the top; false before the
+  // first frame (and for frames presented directly, see WindowOptions).
   bool ReadLastFrame(std::vector<std::uint8_t>& rgba, int& width, int& height) const;
   // Writes the last presented frame at once.
   bool SaveScreenshot(const std::string& path, std::string* error = nullptr) const;

@@ -129,6 +129,65 @@ TEST_F(RenderTest, ObjectsCastShadowsOnTheGround) {
   EXPECT_NEAR(lum(AtScreen(under.x, under.y)), lum(AtScreen(open.x, open.y)), 30);
 }
 
+TEST_F(RenderTest, EveryQualityDrawsTheSamePictureAtTheWindowsSize) {
+  Camera* cam = AddCamera({0, 3, -6}, {0, 0.5f, 0});
+  AddLight();
+  window->renderer().settings.grid = false;
+  AddShape(PrimitiveType::Plane, {0, 0, 0}, {0.2f, 0.7f, 0.25f, 1});
+  AddShape(PrimitiveType::Cube, {0, 0.75f, 0}, {0.9f, 0.15f, 0.1f, 1}, 1.5f);
+  Vec3 cube = cam->WorldToScreenPoint({0, 0.75f, -0.76f});
+  Vec3 ground = cam->WorldToScreenPoint({2.5f, 0, -1.5f});
+  for (RenderQuality q : {RenderQuality::High, RenderQuality::Medium, RenderQuality::Low, RenderQuality::High}) {
+    SCOPED_TRACE(RenderQualityName(q));
+    window->SetQuality(q);
+    window->renderer().settings.grid = false;
+    EXPECT_EQ(window->quality(), q);
+    Frames(2);
+    EXPECT_EQ(width, kWidth);
+    EXPECT_EQ(height, kHeight) << "a reduced scene is enlarged to the window";
+    EXPECT_TRUE(AtScreen(cube.x, cube.y).Reddish()) << AtScreen(cube.x, cube.y);
+    EXPECT_TRUE(AtScreen(ground.x, ground.y).Greenish()) << AtScreen(ground.x, ground.y);
+  }
+  // Presented straight into the window, a requested screenshot still holds the frame.
+  window.reset();
+  app.reset();
+  WindowOptions o;
+  o.hidden = true;
+  o.width = kWidth;
+  o.height = kHeight;
+  o.audio = false;
+  o.quality = RenderQuality::Low;
+  o.presentDirect = true;
+  window = WindowBackend::Create(o);
+  ASSERT_TRUE(window);
+  ApplicationOptions ao;
+  ao.backend = window.get();
+  ao.clock = &clock;
+  app = std::make_unique<Application>(ao);
+  app->CreateScene("direct");
+  cam = AddCamera({0, 3, -6}, {0, 0.5f, 0});
+  AddLight();
+  window->renderer().settings.grid = false;
+  AddShape(PrimitiveType::Plane, {0, 0, 0}, {0.2f, 0.7f, 0.25f, 1});
+  AddShape(PrimitiveType::Cube, {0, 0.75f, 0}, {0.9f, 0.15f, 0.1f, 1}, 1.5f);
+  std::string path = (std::filesystem::temp_directory_path() / "solvane-render-low.png").string();
+  window->RequestScreenshot(path);
+  clock.Advance(1.0 / 60.0);
+  app->RunFrame();
+  EXPECT_EQ(window->lastScreenshot(), path);
+  EXPECT_FALSE(window->ReadLastFrame(pixels, width, height)) << "gone with the swap";
+  int w = 0, h = 0, n = 0;
+  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(w, kWidth);
+  EXPECT_EQ(h, kHeight);
+  int x = int(cube.x), y = kHeight - 1 - int(cube.y);
+  const unsigned char* p = data + (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4;
+  EXPECT_TRUE((Pixel{p[0], p[1], p[2]}).Reddish());
+  stbi_image_free(data);
+  std::filesystem::remove(path);
+}
+
 TEST_F(RenderTest, OnlyEnabledCamerasDrawInTheirViewports) {
   Camera* left = AddCamera({0, 1, -6}, {0, 0.5f, 0});
   left->rect = {0, 0, 0.5f, 1};
