@@ -1,6 +1,8 @@
 #include "game/GameTypes.h"
 
 #include "engine/EngineTypes.h"
+#include "game/packages/gif/GifImage.h"
+#include "game/API_Manager.h"
 #include "game/CarModels.h"
 #include "game/GameSounds.h"
 #include "game/GamePlayScript.h"
@@ -40,6 +42,9 @@ void RegisterGameTypes() {
   r.Add<CanvasFit>();
   r.Add<ButtonFeel>();
   r.Add<GameSprite>();
+  r.Add<API_Manager>();
+  r.Add<PromotionSlot>();
+  r.Add<gif::GifImage>();
   r.Add<GamePlayScript>();
   r.Add<CollisionDetection>();
   r.Add<TrackBuilder>();

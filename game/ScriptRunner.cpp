@@ -1,5 +1,8 @@
 #include "game/ScriptRunner.h"
 
+#include <chrono>
+#include <thread>
+
 #include <cmath>
 #include <limits>
 
@@ -8,6 +11,7 @@
 #include "host/input/KeyCode.h"
 #include "host/scene/FieldInfo.h"
 #include "host/scene/SceneObject.h"
+#include "host/services/StrictJson.h"
 #include "host/services/StoredSettings.h"
 #include "host/time/Time.h"
 #include "host/ui/Button.h"
@@ -18,8 +22,9 @@
 namespace game {
 
 bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::string& error) {
-  Json doc = Json::parse(text, nullptr, false);
-  if (doc.is_discarded()) return error = "not valid JSON", false;
+  Json doc;
+  std::string problem;
+  if (!host::ParseStrictJson(text, doc, problem)) return error = "not valid JSON: " + problem, false;
   if (!doc.is_array()) return error = "expected a JSON list of steps", false;
   std::vector<ScriptStep> out;
   for (std::size_t i = 0; i < doc.size(); ++i) {
@@ -27,11 +32,13 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
     const std::string where = "step " + std::to_string(i + 1) + ": ";
     if (!s.is_object() || s.empty()) return error = where + "expected an object such as {\"wait\": 1}", false;
     ScriptStep step;
-    if (s.contains("wait")) {
-      const Json& w = s["wait"];
+    if (s.contains("wait") || s.contains("wait_real")) {
+      const char* key = s.contains("wait") ? "wait" : "wait_real";
+      const Json& w = s[key];
       if (!w.is_number() || !(w.get<double>() >= 0.0) || w.get<double>() > 86400.0)
-        return error = where + "\"wait\" takes a number of seconds from 0 to 86400", false;
+        return error = where + "\"" + key + "\" takes a number of seconds from 0 to 86400", false;
       step.kind = ScriptStep::Kind::Wait;
+      step.realTime = std::string(key) == "wait_real";
       step.frames = int(std::lround(w.get<double>() * 60.0));
     } else if (s.contains("press")) {
       if (!s["press"].is_string()) return error = where + "\"press\" takes a button's object name", false;
@@ -68,7 +75,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
       step.kind = ScriptStep::Kind::Screenshot;
       step.name = s["screenshot"].get<std::string>();
     } else {
-      return error = where + "unknown step (known: wait, press, key, setting, print, screenshot)", false;
+      return error = where + "unknown step (known: wait, wait_real, press, key, setting, print, screenshot)", false;
     }
     out.push_back(std::move(step));
   }
@@ -99,9 +106,17 @@ void ScriptRunner::Frame() {
 int ScriptRunner::Run(const std::vector<ScriptStep>& steps) {
   for (const ScriptStep& step : steps) {
     switch (step.kind) {
-      case ScriptStep::Kind::Wait:
-        for (int i = 0; i < step.frames && !quitSeen_; ++i) Frame();
+      case ScriptStep::Kind::Wait: {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < step.frames && !quitSeen_; ++i) {
+          Frame();
+          if (step.realTime) {
+            std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                      std::chrono::duration<double>((i + 1) * kFrameSeconds)));
+          }
+        }
         break;
+      }
       case ScriptStep::Kind::Press:
         if (!Press(step.name)) {
           out_ << Json{{"error", failure_}}.dump() << std::endl;

@@ -11,7 +11,9 @@
 // that is missing, hidden, covered or not interactable cannot be pressed; the
 // run stops with status 3 and a line saying why. "print" writes one JSON line:
 // {"label", "scene", "time", "settings", "texts", "active", "events"} and the
-// fields components add (PrintFields).
+// fields components add (PrintFields). {"wait_real": SECONDS} advances the
+// same frames at the pace of the wall clock, so work outside the frame loop
+// (downloads) has that long to arrive.
 #include <functional>
 #include <map>
 #include <ostream>
@@ -31,6 +33,7 @@ struct ScriptStep {
   enum class Kind { Wait, Press, Key, Setting, Print, Screenshot };
   Kind kind = Kind::Wait;
   int frames = 0;            // wait
+  bool realTime = false;     // wait: paced by the wall clock
   std::string name;          // press: object name; key: key name; print: label; screenshot: path
   int keyCode = 0;           // key
   bool down = true;          // key

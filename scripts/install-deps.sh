@@ -9,7 +9,7 @@ PACKAGES=(
   nlohmann-json3-dev
   libbullet-dev
   libsdl2-dev libimgui-dev libstb-dev libgl-dev libgl1-mesa-dri
-  libcurl4-openssl-dev
+  libcurl4-openssl-dev libgif-dev python3
   xvfb xauth fonts-dejavu-core
   gnuplot-nox
   clang libclang-rt-dev

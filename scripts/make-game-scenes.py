@@ -262,7 +262,7 @@ def top_bar(title, back_name, coins_name):
 
 
 def main_menu_panel():
-    return obj("MainMenuPanel", [stretch(), panel([0, 0, 0, 0])], [
+    return obj("MainMenuPanel", [stretch(), panel([0, 0, 0, 0]), comp("game.PromotionSlot", slot=4)], [
         obj("TitleShade", [place(0, 0, 0, 0, 620, 720, 0, 0), image(WHITE, False), sprite("ShadeLeft")]),
         label("TitleShadow", "SOLVANE", 104, place(0, 1, 64, -86, 620, 120, 0, 1), "MiddleLeft", [0, 0, 0, 0.5]),
         label("Title", "SOLVANE", 104, place(0, 1, 60, -80, 620, 120, 0, 1), "MiddleLeft", WHITE),
@@ -377,7 +377,7 @@ def settings_panel():
 
 
 def exit_panel():
-    return obj("ExitPanel", [stretch(), panel(SHADE)], [
+    return obj("ExitPanel", [stretch(), panel(SHADE), comp("game.PromotionSlot", slot=0)], [
         obj("ExitDialog", [place(0.5, 0.5, 0, 0, 620, 330), image(NAVY), sprite("Rounded")], [
             label("ExitTitle", "LEAVING ALREADY?", 38, place(0.5, 1, 0, -30, 560, 56, 0.5, 1)),
             label("ExitQuestion", "Your garage will be waiting.", 26, place(0.5, 0.5, 0, 10, 560, 50), color=MUTED,
@@ -395,6 +395,29 @@ def loading_panel():
               color=MUTED, bold=False),
         obj("LoadingSpinner", [place(0.5, 0.5, 0, -110, 64, 64), image(ACCENT, False), sprite("Ring")]),
     ], active=False)
+
+
+PROMO_SLOTS = [  # slot, button name, where it shows (over the panel of its slot)
+    (0, "PromoQuit", place(0.5, 0.5, 0, -262, 150, 150)),
+    (1, "PromoComplete", place(1, 0, -28, 28, 160, 160, 1, 0)),
+    (2, "PromoFail", place(1, 0, -28, 28, 160, 160, 1, 0)),
+    (3, "PromoPause", place(1, 0, -28, 28, 160, 160, 1, 0)),
+    (4, "PromoMenu", place(1, 0, -28, 28, 160, 160, 1, 0)),
+]
+
+
+def promotion():
+    """The cross-promotion strip: kept across scene loads, its five slot buttons
+    show over the panel of their slot once their animation plays."""
+    slots = [obj(name, [rect, comp("host.Image", color=WHITE, preserveAspect=True),
+                        comp("host.Button", normalColor=[1, 1, 1, 1], highlightedColor=[0.92, 0.92, 0.92, 1],
+                             pressedColor=[0.7, 0.7, 0.7, 1]),
+                        comp("gif.GifImage", slot=slot)])
+             for slot, name, rect in PROMO_SLOTS]
+    return obj("Promotion", [comp("game.API_Manager", url="", _button_4_gif=ref("Promotion/Slots")),
+                             comp("host.Canvas", referenceResolution=[1280, 720], matchWidthOrHeight=0.5,
+                                  sortingOrder=50), comp("game.CanvasFit")],
+               [obj("Slots", [stretch()], slots)])
 
 
 def menu_scene():
@@ -429,6 +452,7 @@ def menu_scene():
         audio(),
         canvas([main_menu_panel(), car_selection_panel(), track_selection_panel(), settings_panel(), exit_panel(),
                 loading_panel()]),
+        promotion(),
     ]
 
 

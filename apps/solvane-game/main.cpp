@@ -2,6 +2,7 @@
 //
 //   solvane-game [--settings-dir DIR] [--scene NAME] [--script FILE] [window options]
 //   solvane-game --headless --script FILE [--settings-dir DIR] [--scene NAME]
+//   either with [--feed-url URL]: the cross-promotion feed's address for this run
 //
 // The game starts with its first scene ("Start") and runs the chain through
 // "Splash" and the loading bar to the "Menu". --headless runs without a
@@ -11,13 +12,14 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "game/API_Manager.h"
 #include "game/GameTypes.h"
 #include "game/RunLog.h"
 #include "game/ScriptRunner.h"
@@ -29,6 +31,8 @@
 #include "host/render/Screen.h"
 #include "host/services/Log.h"
 #include "host/services/StoredSettings.h"
+#include "host/services/TextFile.h"
+#include "host/services/WebRequest.h"
 #ifdef SOLVANE_GAME_WINDOW
 #include "host/window/Renderer.h"
 #include "host/window/WindowArgs.h"
@@ -43,6 +47,7 @@ constexpr const char* kUsage =
     "                    [--hidden] [--fullscreen] [--no-vsync] [--no-audio]\n"
     "                    [--quality low|medium|high] [--report-frame-times]\n"
     "       solvane-game --headless --script FILE [--settings-dir DIR] [--scene NAME]\n"
+    "       either with [--feed-url URL] (http or https): the promotion feed for this run\n"
     "\n"
     "Starts the drift game at its first scene (or at --scene NAME). Stored\n"
     "settings live in DIR/settings.json (default: the user's data folder).\n"
@@ -58,6 +63,7 @@ struct GameArgs {
   std::string script;
   std::string settingsDir;
   std::string scene = kFirstScene;
+  std::optional<std::string> feedUrl;
 };
 
 int Fail(const std::string& message) {
@@ -65,14 +71,8 @@ int Fail(const std::string& message) {
   return 2;
 }
 
-bool ReadFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return true;
-}
+// Scripts are small; anything larger than this is not one.
+constexpr std::size_t kMaxScriptBytes = 8u << 20;
 
 // Stored settings in DIR/settings.json, or the user's data folder.
 bool OpenSettings(const GameArgs& args) {
@@ -209,6 +209,10 @@ int main(int argc, char** argv) {
       if (!value(args.script)) return Fail("--script needs a file");
     } else if (a == "--settings-dir") {
       if (!value(args.settingsDir) || args.settingsDir.empty()) return Fail("--settings-dir needs a folder");
+    } else if (a == "--feed-url") {
+      std::string feed;
+      if (!value(feed) || !host::WebRequest::AcceptedAddress(feed)) return Fail("--feed-url needs an http or https address");
+      args.feedUrl = feed;
     } else if (a == "--scene") {
       if (!value(args.scene) || args.scene.empty()) return Fail("--scene needs a scene name");
     } else {
@@ -221,13 +225,15 @@ int main(int argc, char** argv) {
   std::vector<game::ScriptStep> steps;
   if (!args.script.empty()) {
     std::string text, problem;
-    if (!ReadFile(args.script, text)) return Fail("cannot read the script " + args.script);
+    if (host::TextFileResult read = host::ReadTextFile(args.script, kMaxScriptBytes, text); !read)
+      return Fail("cannot read the script " + args.script + ": " + read.problem);
     if (!game::ParseScript(text, steps, problem)) return Fail(args.script + ": " + problem);
   }
   if (!OpenSettings(args)) return Fail("cannot use the settings folder " + args.settingsDir);
 
   game::RegisterGameTypes();
   game::StorePage::ConfigureFromProject(std::string(SOLVANE_ASSETS_DIR) + "/project.json");
+  game::API_Manager::urlOverride = args.feedUrl;
 
   if (args.headless) return RunHeadless(args, steps);
 #ifdef SOLVANE_GAME_WINDOW
