@@ -1,5 +1,7 @@
 #include "demos/DemoTools.h"
 
+#include "demos/DemoCameras.h"
+#include "demos/Hand.h"
 #include "demos/PhysicsHand.h"
 #include "engine/EngineTypes.h"
 #include "engine/bodies/SVRigidbody.h"
@@ -68,6 +70,11 @@ void RegisterDemoTools() {
   RegisterEngineTypes();
   host::TypeRegistry& r = host::TypeRegistry::Instance();
   r.Add<PhysicsHand>();
+  r.Add<Hand>();
+  r.Add<MouseCameraControl>();
+  r.Add<RTSCamera>();
+  r.Add<MTPCamera>();
+  r.Add<FlyCamera2D>();
   r.Add<SetJointSpringAndDamping>();
   r.Add<testrbody>();
   r.Add<DemoSceneSwitcher>();
