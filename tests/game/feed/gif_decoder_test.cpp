@@ -72,6 +72,8 @@ TEST(GifDecoder, RefusesBadBytes) {
       {"absurd size", header(65535, 65535)},
       {"absurd frame size", frameSize(40000, 40000)},
   };
+  // Found by fuzzing: a read error for which the GIF library has no text.
+  cases.push_back({"error code without text", ReadBytes(feed_test::RepoRoot() / "fuzz/seeds/gif/unknown-error-code.gif")});
   auto corrupt = good;
   for (std::size_t i = 1200; i < 1400; ++i) corrupt[i] = 0xFF;
   cases.push_back({"corrupt picture codes", corrupt});
