@@ -7,6 +7,7 @@
 
 #include "host/media/Primitives.h"
 #include "host/media/ReadFile.h"
+#include "host/services/StrictJson.h"
 
 namespace host {
 
@@ -232,9 +233,9 @@ bool MeshJson::Read(const OJson& doc, Mesh& mesh, std::string& error) {
 bool MeshJson::Load(const std::filesystem::path& file, Mesh& mesh, std::string& error) {
   std::string text;
   if (!ReadWholeFile(file, MaxFileBytes, "mesh", text, error)) return false;
-  OJson doc = OJson::parse(text, nullptr, false);
-  if (doc.is_discarded()) {
-    error = file.string() + ": not valid JSON";
+  OJson doc;
+  if (std::string why; !ParseStrictJson(text, doc, why, 64)) {
+    error = file.string() + ": not valid JSON (" + why + ")";
     return false;
   }
   if (!Read(doc, mesh, error)) {

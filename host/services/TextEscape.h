@@ -12,4 +12,8 @@ namespace host {
 // kept. Escaping an escaped text changes nothing.
 std::string EscapeControls(std::string_view text);
 
+// True when every byte belongs to a well-formed UTF-8 sequence (no overlong
+// forms, surrogates or code points above U+10FFFF).
+bool IsValidUtf8(std::string_view text);
+
 }  // namespace host
