@@ -336,7 +336,7 @@ def game_scene():
             if o["name"] == name:
                 o["active"] = False
     return [
-        obj(GAME, [script]),
+        obj(GAME, [script, comp("game.DriveClock", fixedDeltaTime=1 / 60)]),
         camera,
         obj("Skid marks", [comp("vehicle.SkidMarks")]),
         obj("Audio", [], [obj("ClickSound", [comp("host.AudioSource", volume=1), comp("game.GameSound", sound="Click")])]),
