@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <LinearMath/btAlignedAllocator.h>
 
@@ -67,9 +68,13 @@ class BulletRunner final : public Runner {
       if (d.mass > 0.0f) shape->calculateLocalInertia(d.mass, inertia);
       auto* motion = new btDefaultMotionState(btTransform(ToBt(d.rot), ToBt(d.pos)));
       btRigidBody::btRigidBodyConstructionInfo info(d.mass, motion, shape, inertia);
-      info.m_friction = scene.friction;
-      info.m_restitution = scene.restitution;
+      // Bullet's contact friction and restitution are the products of the two
+      // bodies' values: every body gets the square root, so a contact between
+      // two of them has the scene's value.
+      info.m_friction = std::sqrt(scene.friction);
+      info.m_restitution = std::sqrt(scene.restitution);
       auto* body = new btRigidBody(info);
+      if (!scene.sleeping && d.mass > 0.0f) body->setActivationState(DISABLE_DEACTIVATION);
       world_->addRigidBody(body);
       bodies_.push_back(body);
       masses_.push_back(d.mass);

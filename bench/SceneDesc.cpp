@@ -118,7 +118,7 @@ SceneDesc Chain(int links) {
   }
   s.settleSteps = 10;
   s.measureSteps = 250;
-  s.quality = Quality::KineticEnergy;
+  s.quality = Quality::JointError;
   return s;
 }
 

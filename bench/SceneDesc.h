@@ -49,8 +49,11 @@ struct SceneDesc {
   std::vector<BodyDesc> bodies;
   std::vector<JointDesc> joints;
   Vec3 gravity{0, -9.81f, 0};
+  // The friction and bounce of every contact. Engines that combine two bodies'
+  // values give each body the value whose combination is this one.
   float friction = 0.5f;
   float restitution = 0.0f;
+  bool sleeping = true;  // false: no body is ever put to rest, so every step solves the whole scene
   float dt = 1.0f / 50.0f;
   int settleSteps = 50;
   int measureSteps = 200;
@@ -61,7 +64,7 @@ struct SceneDesc {
 SceneDesc BoxPile(int count);        // boxes falling into a walled pit
 SceneDesc Pyramid(int levels);       // a box pyramid at rest on the ground
 SceneDesc SphereRain(int count);     // spheres raining onto a plane
-SceneDesc Chain(int links);          // spheres on ball joints, hung from the world
+SceneDesc Chain(int links);          // spheres on ball joints, hung from the world by one end
 SceneDesc HingeChains(int chains, int links);  // box links on hinges with stops, hung from the world
 SceneDesc MeshBowl(int count);       // boxes falling into a bowl of 3200 triangles
 

@@ -81,7 +81,9 @@ json SceneJson(const SceneDesc& s, int iterations) {
     }
     if (b.mass > 0.0f) {
       comps.push_back(Component("SV.SVMassBehaviour", {{"computeMode", 1}, {"value", b.mass}}));
-      comps.push_back(Component("SV.SVRigidbody"));
+      json body = json::object();
+      if (!s.sleeping) body["autoDisable"] = {{"enabled", false}};
+      comps.push_back(Component("SV.SVRigidbody", body));
     }
     json o = {{"name", "Body " + std::to_string(i)},
               {"position", Arr(b.pos)},
@@ -154,8 +156,8 @@ class SolvaneRunner final : public Runner {
     frameSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
 
-  void ResetSplit() override {
-    SV::PassTimings::Instance().enabled = true;
+  void ResetSplit(bool profile) override {
+    SV::PassTimings::Instance().enabled = profile;
     SV::PassTimings::Instance().Reset();
     frameSeconds_ = 0;
   }
@@ -165,6 +167,7 @@ class SolvaneRunner final : public Runner {
   PassSplit Split() override {
     const SV::PassTimings& t = SV::PassTimings::Instance();
     PassSplit s;
+    if (!t.enabled) return s;
     s.parts = {{"overlap reports", frameSeconds_ - t.pass - t.pairTests},
                {"pair tests", t.pairTests},
                {"island search", t.islands - t.solver},

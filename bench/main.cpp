@@ -29,7 +29,7 @@ struct Result {
   double allocsPerStep = 0;
   double peakRssMb = 0;
   double quality = 0;
-  char split[512] = {};      // "name=seconds;..." per step, Solvane only
+  char split[512] = {};      // "name=seconds;..." per step, Solvane only, from a profiled run
 };
 
 struct Case {
@@ -39,6 +39,7 @@ struct Case {
   int iterations;
   int bodies = 0;            // for the sweep
   bool sweep = false;
+  bool split = false;        // a second, profiled run gives the time split
   Result result;
   bool ran = false;  // false when filtered out
 };
@@ -49,16 +50,16 @@ double PeakRssMb() {
   return u.ru_maxrss / 1024.0;  // kilobytes on Linux
 }
 
-Result RunCase(const Case& c) {
+Result RunCase(const Case& c, bool profile) {
   SceneDesc scene = c.make();
   auto runner = c.engine == "Bullet" ? MakeBulletRunner() : MakeSolvaneRunner();
   runner->Build(scene, c.iterations);
   for (int i = 0; i < scene.settleSteps; ++i) runner->Step();
   Vec3 watchedStart = scene.watchedBody >= 0 ? runner->BodyPosition(scene.watchedBody) : Vec3{};
-  runner->ResetSplit();
+  runner->ResetSplit(profile);
   std::vector<double> times;
   times.reserve(scene.measureSteps);
-  float deepest = 0.0f;
+  float deepest = 0.0f;  // the worst penetration or joint gap of the window
   long long allocs = 0;
   if (const char* trace = std::getenv("SOLVANE_BENCH_TRACE_ALLOCATIONS")) g_traceAllocations = std::atoi(trace);
   for (int i = 0; i < scene.measureSteps; ++i) {
@@ -69,6 +70,7 @@ Result RunCase(const Case& c) {
     allocs += Allocations() - a0;
     times.push_back(std::chrono::duration<double>(t1 - t0).count());
     if (scene.quality == Quality::Penetration) deepest = std::max(deepest, runner->DeepestPenetration());
+    if (scene.quality == Quality::JointError) deepest = std::max(deepest, runner->JointError());
   }
   g_traceAllocations = 0;
   std::sort(times.begin(), times.end());
@@ -81,7 +83,7 @@ Result RunCase(const Case& c) {
     case Quality::Penetration: r.quality = deepest; break;
     case Quality::TopDrift: r.quality = Vec3::Distance(runner->BodyPosition(scene.watchedBody), watchedStart); break;
     case Quality::KineticEnergy: r.quality = runner->KineticEnergy(); break;
-    case Quality::JointError: r.quality = runner->JointError(); break;
+    case Quality::JointError: r.quality = deepest; break;
   }
   std::string split;
   for (auto& [name, seconds] : runner->Split().parts) {
@@ -96,15 +98,15 @@ Result RunCase(const Case& c) {
 // Runs a case in a child process; the result comes back through a pipe.
 bool g_inProcess = false;  // --in-process: for profilers that do not follow children
 
-Result RunIsolated(const Case& c) {
-  if (g_inProcess) return RunCase(c);
+Result RunIsolated(const Case& c, bool profile) {
+  if (g_inProcess) return RunCase(c, profile);
   int fds[2];
   if (pipe(fds) != 0) return {};
   std::fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    Result r = RunCase(c);
+    Result r = RunCase(c, profile);
     ssize_t w = write(fds[1], &r, sizeof r);
     _exit(w == ssize_t(sizeof r) ? 0 : 1);
   }
@@ -134,6 +136,7 @@ void AddCases(const std::string& label, std::function<SceneDesc()> make, int bod
       c.iterations = it;
       c.bodies = bodies;
       c.sweep = sweep;
+      c.split = c.engine == "Solvane" && !sweep;
       Cases().push_back(c);
     }
 }
@@ -198,7 +201,7 @@ void PrintTable() {
     for (auto& [name, pts] : sweep) std::printf("| %s | %.2f |\n", name.c_str(), FitExponent(pts));
   }
   // Solvane's time split.
-  std::printf("\nSolvane's time per pass by part (ms/step, mean of the measured steps)\n\n");
+  std::printf("\nSolvane's time per pass by part (ms/step, mean of the measured steps of a second run with the part timers on)\n\n");
   for (auto& c : Cases()) {
     if (c.engine != "Solvane" || !c.result.ok || c.result.split[0] == 0) continue;
     std::printf("- %s, %d iterations: ", c.scene.c_str(), c.iterations);
@@ -260,8 +263,15 @@ int main(int argc, char** argv) {
   std::vector<int> its = {10, 64};
   AddCases("1000-box pile", [] { return BoxPile(1000); }, 1000, false, its);
   AddCases("210-box pyramid", [] { return Pyramid(20); }, 210, false, its);
+  AddCases("210-box pyramid, no sleeping", [] {
+    SceneDesc s = Pyramid(20);
+    s.sleeping = false;
+    return s;
+  }, 210, false, its);
   AddCases("2000-sphere rain", [] { return SphereRain(2000); }, 2000, false, its);
-  AddCases("100-link chain", [] { return Chain(100); }, 100, false, its);
+  // A chain short enough to hold together at 10 iterations in both engines
+  // (100 links end at about twice their length).
+  AddCases("10-link chain", [] { return Chain(10); }, 10, false, its);
   AddCases("20x10 hinge chains", [] { return HingeChains(20, 10); }, 200, false, its);
   AddCases("400 boxes in a mesh", [] { return MeshBowl(400); }, 400, false, its);
   std::vector<int> sweep = quick ? std::vector<int>{100, 500, 1000} : std::vector<int>{100, 500, 1000, 5000, 20000};
@@ -272,8 +282,17 @@ int main(int argc, char** argv) {
     Case* cp = &c;
     benchmark::RegisterBenchmark(name.c_str(), [cp](benchmark::State& st) {
       for (auto _ : st) {
-        cp->result = RunIsolated(*cp);
+        // Timed without the part timers; the split comes from a run of its own.
+        cp->result = RunIsolated(*cp, false);
         cp->ran = true;
+        if (cp->result.ok && cp->split) {
+          Result profiled = RunIsolated(*cp, true);
+          if (profiled.ok) {
+            std::memcpy(cp->result.split, profiled.split, sizeof profiled.split);
+            std::fprintf(stderr, "  %-22s %-8s %2d iterations: %8.3f ms/step with the part timers on\n",
+                         cp->scene.c_str(), cp->engine.c_str(), cp->iterations, profiled.medianStep * 1e3);
+          }
+        }
         if (cp->result.ok)
           std::fprintf(stderr, "  %-22s %-8s %2d iterations: %8.3f ms/step\n", cp->scene.c_str(), cp->engine.c_str(),
                        cp->iterations, cp->result.medianStep * 1e3);

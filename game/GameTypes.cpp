@@ -14,6 +14,7 @@
 #include "game/packages/followcam/FollowCamera.h"
 #include "game/packages/vehicle/VehicleTypes.h"
 #include "game/DriftCar.h"
+#include "game/DriveClock.h"
 #include "game/tracks/TrackBuilder.h"
 #include "host/app/HostTypes.h"
 #include "host/scene/ComponentType.h"
@@ -48,6 +49,7 @@ void RegisterGameTypes() {
   r.Add<CollisionDetection>();
   r.Add<TrackBuilder>();
   r.Add<DriftCar>();
+  r.Add<DriveClock>();
   r.Add<SpeedLabel>();
   vehicle::RegisterVehicleTypes();
   followcam::RegisterFollowCameraTypes();

@@ -11,6 +11,7 @@
 #include "host/input/KeyCode.h"
 #include "host/scene/FieldInfo.h"
 #include "host/scene/SceneObject.h"
+#include "host/services/StrictJson.h"
 #include "host/services/StoredSettings.h"
 #include "host/time/Time.h"
 #include "host/ui/Button.h"
@@ -21,8 +22,9 @@
 namespace game {
 
 bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::string& error) {
-  Json doc = Json::parse(text, nullptr, false);
-  if (doc.is_discarded()) return error = "not valid JSON", false;
+  Json doc;
+  std::string problem;
+  if (!host::ParseStrictJson(text, doc, problem)) return error = "not valid JSON: " + problem, false;
   if (!doc.is_array()) return error = "expected a JSON list of steps", false;
   std::vector<ScriptStep> out;
   for (std::size_t i = 0; i < doc.size(); ++i) {

@@ -256,9 +256,10 @@ def hud():
     ]
 
 
-def promo_slot(name):
-    """The place where promotion buttons go (filled by the cross-promotion layer)."""
-    return obj(name, [place(0.5, 0, 0, 40, 900, 130, 0.5, 0)])
+def promo_slot(name, slot):
+    """The place where promotion buttons go: while it shows, the cross-promotion
+    strip shows its button of that slot there (1 result, 3 pause)."""
+    return obj(name, [place(0.5, 0, 0, 40, 900, 130, 0.5, 0), comp("game.PromotionSlot", slot=slot)])
 
 
 def pause_panel():
@@ -267,7 +268,7 @@ def pause_panel():
         button("Resume", "RESUME", place(0.5, 0.5, 0, 60, 360, 76)),
         button("Replay", "RESTART", place(0.5, 0.5, 0, -30, 360, 76), color=ACCENT2),
         button("Home", "MENU", place(0.5, 0.5, 0, -120, 360, 76), color=CARD),
-        promo_slot("PausePromoSlot"),
+        promo_slot("PausePromoSlot", 3),
     ], active=False)
 
 
@@ -283,7 +284,7 @@ def complete_panel():
         button("Replay", "REPLAY", place(0.5, 0.5, -200, -90, 180, 72), color=ACCENT2),
         button("Home", "MENU", place(0.5, 0.5, 0, -90, 180, 72), color=CARD),
         button("Next", "NEXT", place(0.5, 0.5, 200, -90, 180, 72)),
-        promo_slot("CompletePromoSlot"),
+        promo_slot("CompletePromoSlot", 1),
     ], active=False)
 
 
@@ -335,7 +336,7 @@ def game_scene():
             if o["name"] == name:
                 o["active"] = False
     return [
-        obj(GAME, [script]),
+        obj(GAME, [script, comp("game.DriveClock", fixedDeltaTime=1 / 60)]),
         camera,
         obj("Skid marks", [comp("vehicle.SkidMarks")]),
         obj("Audio", [], [obj("ClickSound", [comp("host.AudioSource", volume=1), comp("game.GameSound", sound="Click")])]),

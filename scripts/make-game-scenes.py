@@ -399,9 +399,9 @@ def loading_panel():
 
 PROMO_SLOTS = [  # slot, button name, where it shows (over the panel of its slot)
     (0, "PromoQuit", place(0.5, 0.5, 0, -262, 150, 150)),
-    (1, "PromoComplete", place(1, 0, -28, 28, 160, 160, 1, 0)),
-    (2, "PromoFail", place(1, 0, -28, 28, 160, 160, 1, 0)),
-    (3, "PromoPause", place(1, 0, -28, 28, 160, 160, 1, 0)),
+    (1, "PromoComplete", place(0.5, 0, 0, 40, 130, 130, 0.5, 0)),
+    (2, "PromoFail", place(0.5, 0, 0, 40, 130, 130, 0.5, 0)),
+    (3, "PromoPause", place(0.5, 0, 0, 40, 130, 130, 0.5, 0)),
     (4, "PromoMenu", place(1, 0, -28, 28, 160, 160, 1, 0)),
 ]
 

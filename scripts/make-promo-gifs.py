@@ -47,7 +47,8 @@ def write_gif(path, width, height, palette, frames, delay_cs):
         data += bytes([r, g, b])
     data += b"\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00"  # loop for ever
     for frame in frames:
-        data += b"\x21\xF9\x04" + bytes([1 << 2]) + delay_cs.to_bytes(2, "little") + b"\x00\x00"
+        # Kept in place, colour 0 transparent (the badge's rounded corners).
+        data += b"\x21\xF9\x04" + bytes([(1 << 2) | 1]) + delay_cs.to_bytes(2, "little") + b"\x00\x00"
         data += b"\x2C" + (0).to_bytes(2, "little") * 2 + width.to_bytes(2, "little") + height.to_bytes(2, "little")
         data += b"\x00" + lzw_uncompressed(frame)
     data += b"\x3B"

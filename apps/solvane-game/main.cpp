@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -32,6 +31,7 @@
 #include "host/render/Screen.h"
 #include "host/services/Log.h"
 #include "host/services/StoredSettings.h"
+#include "host/services/TextFile.h"
 #include "host/services/WebRequest.h"
 #ifdef SOLVANE_GAME_WINDOW
 #include "host/window/Renderer.h"
@@ -71,14 +71,8 @@ int Fail(const std::string& message) {
   return 2;
 }
 
-bool ReadFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return true;
-}
+// Scripts are small; anything larger than this is not one.
+constexpr std::size_t kMaxScriptBytes = 8u << 20;
 
 // Stored settings in DIR/settings.json, or the user's data folder.
 bool OpenSettings(const GameArgs& args) {
@@ -231,7 +225,8 @@ int main(int argc, char** argv) {
   std::vector<game::ScriptStep> steps;
   if (!args.script.empty()) {
     std::string text, problem;
-    if (!ReadFile(args.script, text)) return Fail("cannot read the script " + args.script);
+    if (host::TextFileResult read = host::ReadTextFile(args.script, kMaxScriptBytes, text); !read)
+      return Fail("cannot read the script " + args.script + ": " + read.problem);
     if (!game::ParseScript(text, steps, problem)) return Fail(args.script + ": " + problem);
   }
   if (!OpenSettings(args)) return Fail("cannot use the settings folder " + args.settingsDir);

@@ -1,8 +1,11 @@
 #include "engine/core/QuickStep.h"
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include <cmath>
 #include <utility>
-
 
 namespace SV {
 
@@ -10,6 +13,86 @@ namespace {
 // J . x for one row's Jacobian half (linear and angular part).
 inline float Dot6(const Vec3& jl, const Vec3& ja, const Vec3& xl, const Vec3& xa) {
   return Vec3::Dot(jl, xl) + Vec3::Dot(ja, xa);
+}
+
+// lambda + delta clamped to lo .. hi: below lo gives lo, else above hi gives
+// hi; a clamped row's delta becomes the step to the bound. Both forms do the
+// same arithmetic and give the same bits, and both say whether they clamped.
+// The plain form branches; the select form uses SSE masks instead.
+inline bool ClampLambdaPlain(float& lambda, float& delta, float lo, float hi) {
+  float newLambda = lambda + delta;
+  bool clamped = true;
+  if (newLambda < lo) {
+    newLambda = lo;
+    delta = lo - lambda;
+  } else if (newLambda > hi) {
+    newLambda = hi;
+    delta = hi - lambda;
+  } else {
+    clamped = false;
+  }
+  lambda = newLambda;
+  return clamped;
+}
+
+inline bool ClampLambdaSelect(float& lambda, float& delta, float lo, float hi) {
+#if defined(__SSE2__)
+  const __m128 l = _mm_set_ss(lambda), d = _mm_set_ss(delta);
+  const __m128 vlo = _mm_set_ss(lo), vhi = _mm_set_ss(hi);
+  const __m128 sum = _mm_add_ss(l, d);
+  const __m128 below = _mm_cmplt_ss(sum, vlo);
+  const __m128 above = _mm_andnot_ps(below, _mm_cmpgt_ss(sum, vhi));
+  const __m128 clamped = _mm_or_ps(below, above);
+  const __m128 bound = _mm_or_ps(_mm_and_ps(below, vlo), _mm_andnot_ps(below, vhi));
+  const __m128 toBound = _mm_sub_ss(bound, l);
+  delta = _mm_cvtss_f32(_mm_or_ps(_mm_and_ps(clamped, toBound), _mm_andnot_ps(clamped, d)));
+  lambda = _mm_cvtss_f32(_mm_or_ps(_mm_and_ps(clamped, bound), _mm_andnot_ps(clamped, sum)));
+  return (_mm_movemask_ps(clamped) & 1) != 0;
+#else
+  return ClampLambdaPlain(lambda, delta, lo, hi);
+#endif
+}
+
+// One sweep over the rows in order; returns how many rows it held at a bound.
+template <bool kSelect>
+int RelaxRows(int m, SweepRow* rows, SweepBody* bodies, const int* order) {
+  // How many rows ahead the next rows and their bodies are fetched.
+  constexpr int kAhead = 6;
+  int clampedRows = 0;
+  for (int kk = 0; kk < m; ++kk) {
+    if (kk + kAhead < m) {
+      const SweepRow* ahead = rows + order[kk + kAhead];
+      __builtin_prefetch(ahead, 1);
+      __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64, 1);
+    }
+    SweepRow& r = rows[order[kk]];
+    float lo = r.lo;
+    float hi = r.hi;
+    if (r.findex >= 0) {
+      // lo holds the friction coefficient; the bound follows the normal row.
+      hi = std::fabs(lo * rows[r.findex].lambda);
+      lo = -hi;
+      r.hi = hi;
+    }
+    SweepBody& a = bodies[r.b1];
+    float delta = r.rhs - r.lambda * r.Adcfm - Dot6(r.J1l, r.J1a, a.l, a.a);
+    SweepBody* b = r.b2 >= 0 ? &bodies[r.b2] : nullptr;
+    if (b) delta -= Dot6(r.J2l, r.J2a, b->l, b->a);
+
+    if constexpr (kSelect) {
+      clampedRows += ClampLambdaSelect(r.lambda, delta, lo, hi) ? 1 : 0;
+    } else {
+      clampedRows += ClampLambdaPlain(r.lambda, delta, lo, hi) ? 1 : 0;
+    }
+
+    a.l += r.iMJ1l * delta;
+    a.a += r.iMJ1a * delta;
+    if (b) {
+      b->l += r.iMJ2l * delta;
+      b->a += r.iMJ2a * delta;
+    }
+  }
+  return clampedRows;
 }
 }  // namespace
 
@@ -129,9 +212,13 @@ void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo>
   for (int i = 0; i < m; ++i)
     if (J[i].findex >= 0) order[k++] = i;
 
-  // How many rows ahead the next rows and their bodies are fetched.
-  constexpr int kAhead = 6;
-
+  // Each sweep picks its clamp from the share of rows the sweep before held at
+  // a bound: above one in kSelectShare the bounds are hit too often to predict
+  // (boxes in a pile: about half) and the select form is faster; below, the
+  // plain form's branches are cheaper (resting spheres: about a sixth). The
+  // first sweep has no count yet and runs the plain form.
+  constexpr int kSelectShare = 4;
+  bool select = false;
   for (int iteration = 0; iteration < qs.num_iterations; ++iteration) {
     if (iteration % 8 == 0) {
       for (int j = 1; j < m; ++j) {
@@ -139,43 +226,8 @@ void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo>
         std::swap(order[j], order[r]);
       }
     }
-    for (int kk = 0; kk < m; ++kk) {
-      if (kk + kAhead < m) {
-        const SweepRow* ahead = rows + order[kk + kAhead];
-        __builtin_prefetch(ahead, 1);
-        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64, 1);
-      }
-      SweepRow& r = rows[order[kk]];
-      float lo = r.lo;
-      float hi = r.hi;
-      if (r.findex >= 0) {
-        // lo holds the friction coefficient; the bound follows the normal row.
-        hi = std::fabs(lo * rows[r.findex].lambda);
-        lo = -hi;
-        r.hi = hi;
-      }
-      SweepBody& a = bodies[r.b1];
-      float delta = r.rhs - r.lambda * r.Adcfm - Dot6(r.J1l, r.J1a, a.l, a.a);
-      SweepBody* b = r.b2 >= 0 ? &bodies[r.b2] : nullptr;
-      if (b) delta -= Dot6(r.J2l, r.J2a, b->l, b->a);
-
-      float newLambda = r.lambda + delta;
-      if (newLambda < lo) {
-        newLambda = lo;
-        delta = lo - r.lambda;
-      } else if (newLambda > hi) {
-        newLambda = hi;
-        delta = hi - r.lambda;
-      }
-      r.lambda = newLambda;
-
-      a.l += r.iMJ1l * delta;
-      a.a += r.iMJ1a * delta;
-      if (b) {
-        b->l += r.iMJ2l * delta;
-        b->a += r.iMJ2a * delta;
-      }
-    }
+    int clampedRows = select ? RelaxRows<true>(m, rows, bodies, order) : RelaxRows<false>(m, rows, bodies, order);
+    select = clampedRows * kSelectShare > m;
   }
 
   // Write the results back: multipliers, the friction rows' last bounds, the

@@ -97,6 +97,7 @@ TEST(SolvaneAssets, BadInputEndsWithStatusTwoAndOneLine) {
       {"bad level", "trimesh " + d + "flat.obj' -o x --max-level ten", "--max-level"},
       {"info of a non-asset", "info " + d + "flat.obj'", "unknown magic"},
       {"info of a cut file", "info " + d + "short.svtm'", "truncated"},
+      {"demomeshes with a stray word", "demomeshes extra", "usage"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

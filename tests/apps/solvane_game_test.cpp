@@ -160,6 +160,7 @@ TEST_F(SolvaneGameTest, BrokenScriptsAndArgumentsAreRefusedWithStatus2) {
       {R"([{"setting": {"Coins": "lots"}}])", "step 1: setting \"Coins\" needs a 32-bit integer"},
       {R"([{"setting": {"Coins": 3000000000}}])", "needs a 32-bit integer"},
       {R"([{"fly": true}])", "step 1: unknown step"},
+      {R"([{"wait": 1, "wait": 2}])", "not valid JSON"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -168,6 +169,9 @@ TEST_F(SolvaneGameTest, BrokenScriptsAndArgumentsAreRefusedWithStatus2) {
     EXPECT_TRUE(r.lines.empty()) << "nothing runs";
     EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
   }
+  GameRun folder = Run("[]", "--script /tmp");
+  EXPECT_EQ(folder.status, 2);
+  EXPECT_NE(folder.err.find("cannot read the script /tmp"), std::string::npos) << folder.err;
   GameRun noScene = Run("[]", "--scene Nowhere");
   EXPECT_EQ(noScene.status, 2);
   EXPECT_NE(noScene.err.find("no scene \"Nowhere\""), std::string::npos) << noScene.err;

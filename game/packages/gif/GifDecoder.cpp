@@ -25,6 +25,12 @@ int ReadFromMemory(GifFileType* file, GifByteType* into, int wanted) {
   return static_cast<int>(count);
 }
 
+// giflib has no text for some codes (and none for 0): never build a string from its null.
+std::string ErrorText(int code) {
+  const char* text = GifErrorString(code);
+  return text ? std::string(text) : "error " + std::to_string(code);
+}
+
 struct GifCloser {
   void operator()(GifFileType* file) const {
     int error = 0;
@@ -50,7 +56,7 @@ bool DecodeGif(std::span<const std::uint8_t> bytes, GifAnimation& out, std::stri
   int openError = 0;
   std::unique_ptr<GifFileType, GifCloser> file(DGifOpen(&reader, &ReadFromMemory, &openError));
   if (!file) {
-    error = std::string("not a readable GIF (") + GifErrorString(openError) + ")";
+    error = "not a readable GIF (" + ErrorText(openError) + ")";
     return false;
   }
   const int width = file->SWidth;
@@ -75,7 +81,7 @@ bool DecodeGif(std::span<const std::uint8_t> bytes, GifAnimation& out, std::stri
     out = {};
     return false;
   };
-  auto readError = [&]() { return std::string(GifErrorString(file->Error)); };
+  auto readError = [&]() { return ErrorText(file->Error); };
 
   // Records are read one by one, so a frame is checked against the canvas
   // before anything is allocated for it.

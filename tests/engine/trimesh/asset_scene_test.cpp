@@ -12,6 +12,7 @@
 #include "engine/collision/AssetFile.h"
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/collision/SVTrimeshCollider.h"
+#include "engine/collision/SVWheelCollider.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/media/Material.h"
 #include "host/media/MeshDisplay.h"
@@ -169,8 +170,8 @@ TEST_F(AssetScene, BadReferencesAreRefusedWithFieldAndReason) {
 namespace SV {
 namespace {
 
-// The example scene: spheres and boxes dropped into the committed bowl end
-// up resting in its bottom, none through the mesh.
+// The example scene: spheres, boxes and wheels dropped or rolled into the
+// committed bowl end up resting in its bottom, none through the mesh.
 TEST(BowlScene, BodiesTumbleIntoTheBottomAndStayAboveTheMesh) {
   host::HeadlessHost host;
   host::Log::SetEchoToStderr(false);
@@ -179,11 +180,13 @@ TEST(BowlScene, BodiesTumbleIntoTheBottomAndStayAboveTheMesh) {
   ASSERT_TRUE(host.app().LoadSceneFile(std::string(SOLVANE_ASSETS_DIR) + "/scenes/bowl.scene.json", &error)) << error;
   host.Step(500);
   auto bodies = host::SceneObject::FindObjectsOfType<SVRigidbody>();
-  ASSERT_EQ(bodies.size(), 24u);
+  ASSERT_EQ(bodies.size(), 28u);
   for (SVRigidbody* b : bodies) {
     Vec3 p = b->transform().position();
     float floor = 6.0f * (p.x * p.x + p.z * p.z) / 100.0f;  // the bowl's surface under the body
-    EXPECT_GT(p.y, floor + 0.3f) << b->sceneObject().name;   // every body is at least 0.4 thick
+    // Balls and crates are at least 0.8 thick, a wheel lying flat 0.3.
+    float half = b->sceneObject().GetComponent<SVWheelCollider>() ? 0.12f : 0.35f;
+    EXPECT_GT(p.y, floor + half) << b->sceneObject().name;
     EXPECT_LT(p.y, floor + 2.5f) << b->sceneObject().name;   // and lies in the pile, not on the rim
     EXPECT_LT(b->velocities.current.linear.magnitude(), 1.0f) << b->sceneObject().name;
   }

@@ -90,7 +90,7 @@ TEST_F(GameTest, AScriptedDriftOnTrackOneScoresAndBanksWhenItEnds) {
     {"key": "left", "down": true}, {"key": "space", "down": true}, {"wait": 0.3}, {"key": "space", "down": false},
     {"wait": 0.15}, {"key": "left", "down": false}, {"key": "right", "down": true}, {"wait": 0.25},
     {"key": "right", "down": false}, {"print": "sliding"}, {"wait": 0.4}, {"print": "held"},
-    {"key": "up", "down": false}, {"key": "right", "down": true}, {"key": "down", "down": true}, {"wait": 0.6},
+    {"key": "up", "down": false}, {"key": "right", "down": true}, {"key": "down", "down": true}, {"wait": 0.8},
     {"key": "right", "down": false}, {"wait": 1.0}, {"key": "down", "down": false}, {"print": "ending"},
     {"wait": 2.5}, {"print": "banked"}])");
   EXPECT_FALSE(lines[0]["drift"]["drifting"].get<bool>()) << "no drift down the straight";
@@ -134,6 +134,7 @@ TEST_F(GameTest, CameraPresetsTurnRoundAndTheButtonsLeaveTheDrive) {
   auto* cam = host::SceneObject::FindObjectOfType<followcam::FollowCamera>();
   ASSERT_NE(cam, nullptr);
   GamePlayScript* game = GamePlayScript::_instance.get();
+  EXPECT_FLOAT_EQ(host::Time::fixedDeltaTime(), 1.0f / 60.0f) << "one physics step per frame while driving";
   std::vector<host::Vec3> offsets;
   for (int i = 0; i < 4; ++i) {
     Json line = Play(R"([{"press": "CamChange"}, {"print": "cam"}])").at(0);
@@ -159,6 +160,7 @@ TEST_F(GameTest, CameraPresetsTurnRoundAndTheButtonsLeaveTheDrive) {
   bool garage = false;
   for (const auto& a : lines[0]["active"]) garage = garage || a.get<std::string>().find("CarSelectionPanel") != std::string::npos;
   EXPECT_TRUE(garage);
+  EXPECT_FLOAT_EQ(host::Time::fixedDeltaTime(), app->project().fixedDeltaTime) << "the project's step again";
 }
 
 }  // namespace

@@ -32,9 +32,10 @@ TEST(GifDecoder, DecodesEveryFrameWithItsDelay) {
     EXPECT_EQ(frame.pixels.size(), 64u * 64u);
     EXPECT_FLOAT_EQ(frame.seconds, 0.08f);
   }
-  // The moving light makes consecutive frames differ; the corner is background.
+  // The moving light makes consecutive frames differ; the rounded corner is transparent.
   EXPECT_NE(animation.frames[0].pixels, animation.frames[3].pixels);
-  EXPECT_EQ(animation.frames[0].pixels[0], (host::Color32{12, 14, 24, 255}));
+  EXPECT_EQ(animation.frames[0].pixels[0], (host::Color32{0, 0, 0, 0}));
+  EXPECT_EQ(animation.frames[0].pixels[32 * 64 + 32].a, 255);
 }
 
 TEST(GifDecoder, RefusesBadBytes) {
@@ -72,6 +73,8 @@ TEST(GifDecoder, RefusesBadBytes) {
       {"absurd size", header(65535, 65535)},
       {"absurd frame size", frameSize(40000, 40000)},
   };
+  // Found by fuzzing: a read error for which the GIF library has no text.
+  cases.push_back({"error code without text", ReadBytes(feed_test::RepoRoot() / "fuzz/seeds/gif/unknown-error-code.gif")});
   auto corrupt = good;
   for (std::size_t i = 1200; i < 1400; ++i) corrupt[i] = 0xFF;
   cases.push_back({"corrupt picture codes", corrupt});
