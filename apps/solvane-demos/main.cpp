@@ -13,7 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "DemoMenu.h"
 #include "Viewer.h"
+#include "demos/DemoTools.h"
+#include "demos/PhysicsHand.h"
+#include "engine/collision/SVRayCollider.h"
+#include "host/render/LineDisplay.h"
 #include "engine/EngineTypes.h"
 #include "engine/debug/FileLogger.h"
 #include "host/app/Application.h"
@@ -34,23 +39,12 @@ constexpr const char* kUsage =
     "                     [--frames N] [--screenshot PATH] [--width W] [--height H]\n"
     "                     [--hidden] [--fullscreen] [--no-vsync] [--no-audio]\n"
     "\n"
-    "Opens a scene file (default: assets/scenes/boxstack.scene.json) with a free\n"
-    "camera. Space pauses, N steps once, P toggles physics drawing, Tab the\n"
+    "Opens a scene file with a free camera; without one, a list of the demo\n"
+    "scenes to choose from (F1 brings the list back). Space pauses, N steps once, P toggles physics drawing, Tab the\n"
     "inspector, F12 writes a screenshot. --log writes the host log to a file in\n"
     "the program's state folder ($XDG_STATE_HOME/solvane), --log-folder to DIR.\n"
     "--real-clock keeps real time with --frames (profiler times are then real,\n"
     "the picture no longer the same every run).\n";
-
-std::string DefaultScene() {
-  namespace fs = std::filesystem;
-  const fs::path scenes = fs::path(SOLVANE_ASSETS_DIR) / "scenes";
-  for (const char* name : {"boxstack", "pyramid", "chain", "pendulum", "freefall"}) {
-    fs::path p = scenes / (std::string(name) + ".scene.json");
-    std::error_code ec;
-    if (fs::exists(p, ec)) return p.string();
-  }
-  return (scenes / "boxstack.scene.json").string();
-}
 
 }  // namespace
 
@@ -98,12 +92,15 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (options.scenePath.empty()) options.scenePath = DefaultScene();
+  viewer::DemoMenu menu;
+  menu.open = options.scenePath.empty();  // no scene given: choose one from the list
 
   host::RegisterHostTypes();
   SV::RegisterEngineTypes();
+  SV::RegisterDemoTools();
 
-  args.window.title = "Solvane demos - " + std::filesystem::path(options.scenePath).filename().string();
+  args.window.title = "Solvane demos";
+  if (!menu.open) args.window.title += " - " + std::filesystem::path(options.scenePath).filename().string();
   std::unique_ptr<host::WindowBackend> window = host::WindowBackend::Create(args.window, &error);
   if (!window) {
     std::fprintf(stderr, "solvane-demos: cannot open a window: %s\n", error.c_str());
@@ -124,19 +121,29 @@ int main(int argc, char** argv) {
   auto* camera = camObject->AddComponent<host::Camera>();
   camera->farClipPlane = 2000.0f;
   auto* freeCamera = camObject->AddComponent<viewer::FreeCamera>();
+  // The mouse hand: left drag pulls engine and host bodies in every scene.
+  host::SceneObject* handObject = host::SceneObject::Create("Mouse Hand", &root->transform());
+  handObject->AddComponent<SV::SVRayCollider>()->length = camera->farClipPlane;
+  handObject->AddComponent<host::LineDisplay>()->SetColor(host::Color::white());
+  auto* hand = handObject->AddComponent<SV::PhysicsHand>();
+  hand->force = 20.0f;  // strong enough to lift the scenes' unit-mass bodies
+  hand->friction = 2.0f;
   auto* v = root->AddComponent<viewer::Viewer>();
   v->options = options;
   v->window = window.get();
   v->camera = camera;
   v->freeCamera = freeCamera;
-  window->onImGui = [v](host::Application& a) { v->DrawUi(a); };
+  window->onImGui = [v, &menu](host::Application& a) {
+    v->DrawUi(a);
+    menu.Draw(*v);
+  };
   if (logToFile) {
     auto* logger = root->AddComponent<SV::FileLogger>();
     logger->folder = logFolder;
     std::fprintf(stderr, "solvane-demos: logging to %s\n", logger->logName().string().c_str());
   }
 
-  if (!v->LoadScene()) {
+  if (!menu.open && !v->LoadScene()) {
     std::fprintf(stderr, "solvane-demos: the scene was refused (see the log above)\n");
     return 2;
   }
