@@ -139,8 +139,8 @@ int main(int argc, char** argv) {
   handObject->AddComponent<SV::SVRayCollider>()->length = camera->farClipPlane;
   handObject->AddComponent<host::LineDisplay>()->SetColor(host::Color::white());
   auto* hand = handObject->AddComponent<SV::PhysicsHand>();
-  hand->force = 20.0f;  // strong enough to lift the scenes' unit-mass bodies
-  hand->friction = 2.0f;
+  hand->force = 60.0f;  // lifts a unit-mass body with a sag of g / 60 (about 0.16 m)
+  hand->friction = 6.0f;
   auto* v = root->AddComponent<viewer::Viewer>();
   v->options = options;
   v->window = window.get();
