@@ -12,7 +12,7 @@ struct Listed {
 // Menu order: the playable demos first, then the examples of single features.
 constexpr Listed kDemos[] = {
     {"buggy", "Drive a buggy on hinge-2 wheels over ramps (arrows, Space resets, Tab cameras)"},
-    {"basket", "Drop engine and host bodies into a basket and watch them come to rest"},
+    {"demo_basket", "Drop engine and host-physics bodies into a basket (S/Space sphere, B box, Shift: host kind, Delete)"},
     {"boxstack", "A stack of boxes settling and falling asleep; drag them with the left mouse button"},
     {"demo_chain", "Ten spheres on ball joints, the last one shaken up and down"},
     {"demo_friction", "A grid of blocks pushed sideways: push grows along x, mass along z; who slides and who sticks"},

@@ -2,6 +2,7 @@
 
 #include "demos/Buggy1.h"
 #include "demos/FollowBuggy.h"
+#include "demos/demo_basket.h"
 #include "demos/demo_chain.h"
 #include "demos/demo_friction.h"
 #include "engine/EngineTypes.h"
@@ -24,6 +25,7 @@ void RegisterDemoTypes() {
   host::TypeRegistry& r = host::TypeRegistry::Instance();
   r.Add<Buggy1>();
   r.Add<FollowBuggy>();
+  r.Add<demo_basket>();
   r.Add<demo_chain>();
   r.Add<demo_friction>();
 }

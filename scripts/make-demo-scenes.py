@@ -28,11 +28,13 @@ def ground(size=120, color=(0.5, 0.58, 0.48, 1)):
         "children": [display("Plane", [size / 10.0, 1, size / 10.0], list(color), name="Floor")]}
 
 
-def static_box(name, pos, size, color, euler=None):
+def static_box(name, pos, size, color, euler=None, host_shape=False):
     o = {"name": name, "position": pos, "components": [
         {"type": "host.BoxVolume", "fields": {"size": size}},
         {"type": "SV.SVBoxCollider"}],
         "children": [display("Cube", size, color)]}
+    if host_shape:  # the same box for host-physics bodies (an engine collider keeps its volume to itself)
+        o["children"].append({"name": "HostShape", "components": [{"type": "host.BoxVolume", "fields": {"size": size}}]})
     if euler: o["euler"] = euler
     return o
 
@@ -156,7 +158,39 @@ def friction_scene():
     write("demo_friction", objects)
 
 
+def host_template(name, kind, color):
+    """An inactive host-physics body (Bullet through the host) of the same unit shapes."""
+    if kind == "box":
+        shape, look = {"type": "host.BoxVolume", "fields": {"size": [1, 1, 1]}}, display("Cube", [1, 1, 1], color)
+    else:
+        shape, look = {"type": "host.SphereVolume", "fields": {"radius": 0.5}}, display("Sphere", [1, 1, 1], color)
+    return {"name": name, "active": False, "components": [{"type": "host.HostBody"}, shape], "children": [look]}
+
+
+# --- basket: engine and host bodies dropped into an open box on the ground.
+def basket_scene():
+    wall = [0.45, 0.4, 0.35, 1]
+    cx, cz, w, h, t = 0.0, 3.4, 2.0, 0.8, 0.1
+    parts = [static_box("Floor", [cx, t / 2, cz], [w, t, w], wall, host_shape=True),
+             static_box("WallNorth", [cx, h / 2, cz + w / 2], [w, h, t], wall, host_shape=True),
+             static_box("WallSouth", [cx, h / 2, cz - w / 2], [w, h, t], wall, host_shape=True),
+             static_box("WallEast", [cx + w / 2, h / 2, cz], [t, h, w], wall, host_shape=True),
+             static_box("WallWest", [cx - w / 2, h / 2, cz], [t, h, w], wall, host_shape=True)]
+    basket = {"name": "Basket", "children": parts}
+    objects = [world(["Approx1_1", "Approx1_2"], 0.6), ground(40),
+               camera([0, 5.5, -3.0], [40, 0, 0]), basket,
+               template("BoxTemplate", "box", [0.9, 0.55, 0.2, 1]),
+               template("SphereTemplate", "sphere", [0.3, 0.55, 0.95, 1]),
+               host_template("HostBoxTemplate", "box", [0.55, 0.85, 0.35, 1]),
+               host_template("HostSphereTemplate", "sphere", [0.85, 0.35, 0.6, 1]),
+               {"name": "Spawned", "components": [{"type": "SV.demo_basket", "fields": {
+                   "box": {"ref": "BoxTemplate"}, "sphere": {"ref": "SphereTemplate"},
+                   "hostBox": {"ref": "HostBoxTemplate"}, "hostSphere": {"ref": "HostSphereTemplate"}}}]}]
+    write("demo_basket", objects)
+
+
 if __name__ == "__main__":
+    basket_scene()
     buggy_scene()
     chain_scene()
     friction_scene()
