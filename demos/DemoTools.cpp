@@ -1,6 +1,8 @@
 #include "demos/DemoTools.h"
 
 #include "demos/DemoCameras.h"
+#include "demos/DemoCatalog.h"
+#include "demos/DemoTypes.h"
 #include "demos/Hand.h"
 #include "demos/PhysicsHand.h"
 #include "engine/EngineTypes.h"
@@ -49,9 +51,17 @@ void DemoSceneSwitcher::OnFrame() {
   using host::Input;
   using host::KeyCode;
   if (!Input::GetKeyUp(KeyCode::KeypadEnter) && !Input::GetKeyUp(KeyCode::Return)) return;
-  if (sceneToLoad.empty() || !host::Application::HasCurrent()) return;
-  if (!host::Application::Current().LoadScene(sceneToLoad))
-    host::Log::Warning("DemoSceneSwitcher: no scene named \"" + sceneToLoad + "\" in the build list");
+  if (!host::Application::HasCurrent()) return;
+  host::Application& app = host::Application::Current();
+  // No scene named: the next demo in the menu's order.
+  const std::string target = !sceneToLoad.empty() ? sceneToLoad : NextDemo(sceneObject().scene().name());
+  if (target.empty()) return;
+  if (const int i = FindDemo(target); i >= 0) {
+    std::string error;
+    app.LoadSceneFile(DemoCatalog()[std::size_t(i)].path, &error);
+  } else if (!app.LoadScene(target)) {
+    host::Log::Warning("DemoSceneSwitcher: no scene named \"" + target + "\"");
+  }
 }
 
 HOST_DEFINE_COMPONENT(Destruct, "SV.Destruct") {}
@@ -68,6 +78,7 @@ void RegisterDemoTools() {
   if (done) return;
   done = true;
   RegisterEngineTypes();
+  RegisterDemoTypes();  // the demo scenes' controllers, so any demo scene loads
   host::TypeRegistry& r = host::TypeRegistry::Instance();
   r.Add<PhysicsHand>();
   r.Add<Hand>();

@@ -44,7 +44,8 @@ class testrbody : public host::Component {
   void OnFrame() override;
 };
 
-// Loads `sceneToLoad` when Return or keypad Enter is released.
+// Loads `sceneToLoad` when Return or keypad Enter is released; with no scene
+// named, the demo after this one in the demo menu's order.
 class DemoSceneSwitcher : public host::Component {
   HOST_COMPONENT(DemoSceneSwitcher)
 

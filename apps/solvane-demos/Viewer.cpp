@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 
+#include "demos/DemoTypes.h"
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/collision/SVPlaneCollider.h"
 #include "engine/collision/SVTerrainCollider.h"
@@ -181,15 +182,16 @@ bool Viewer::LoadScene() {
 void Viewer::AfterSceneLoad() {
   host::Application& app = host::Application::Current();
   scene_ = &app.activeScene();
+  playable = SV::DemoControlsActive() > 0;
+  const bool useSceneCameras = options.sceneCamera || playable;
   host::Camera* sceneMain = nullptr;
   for (host::Camera* c : std::vector<host::Camera*>(host::Camera::allCameras())) {
     if (c == camera) continue;
     if (!sceneMain && c->sceneObject().CompareTag("MainCamera")) sceneMain = c;
-    if (!options.sceneCamera) c->SetEnabled(false);  // the viewer's camera shows the scene
+    if (!useSceneCameras) c->SetEnabled(false);  // the viewer's camera shows the scene
   }
-  if (options.sceneCamera && sceneMain) {
-    camera->SetEnabled(false);
-  } else if (sceneMain) {
+  camera->SetEnabled(!(useSceneCameras && sceneMain));
+  if (sceneMain && !useSceneCameras) {
     host::Transform& t = sceneMain->transform();
     freeCamera->LookFrom(t.position(), t.position() + t.forward() * 10.0f);
     camera->fieldOfView = sceneMain->fieldOfView;
@@ -255,14 +257,14 @@ void Viewer::OnFrame() {
   bool typing = window && window->imguiWantsKeyboard();
   freeCamera->mouseEnabled = !(window && window->imguiWantsMouse());
   if (!typing) {
-    if (Input::GetKeyDown(KeyCode::Space)) paused = !paused;
+    if (Input::GetKeyDown(playable ? KeyCode::Pause : KeyCode::Space)) paused = !paused;
     if (Input::GetKeyDown(KeyCode::N) || Input::GetKeyDown(KeyCode::Period)) {
       paused = true;
       stepRequested_ = true;
     }
     if (Input::GetKeyDown(KeyCode::P))
       if (SV::SVEngine* world = SV::SVEngine::Instance()) world->drawPhysics = !world->drawPhysics;
-    if (Input::GetKeyDown(KeyCode::Tab) || Input::GetKeyDown(KeyCode::I)) showInspector = !showInspector;
+    if ((!playable && Input::GetKeyDown(KeyCode::Tab)) || Input::GetKeyDown(KeyCode::I)) showInspector = !showInspector;
     if (Input::GetKeyDown(KeyCode::H) || Input::GetKeyDown(KeyCode::F1)) showHelp = !showHelp;
     if (Input::GetKeyDown(KeyCode::F)) FrameSelection();
     if (Input::GetKeyDown(KeyCode::R)) LoadScene();
@@ -448,8 +450,10 @@ void Viewer::DrawUi(host::Application& app) {
       ImGui::Separator();
       ImGui::TextDisabled("right drag look, middle drag pan, wheel zoom");
       ImGui::TextDisabled("WASD/arrows fly, Q/E down/up, Shift fast, F frame");
-      ImGui::TextDisabled("click select, Space pause, N step, P physics");
-      ImGui::TextDisabled("Tab inspector, R reload, G grid, F12 screenshot, F11 full screen");
+      ImGui::TextDisabled(playable ? "click select, Pause key pause, N step, P physics"
+                                   : "click select, Space pause, N step, P physics");
+      ImGui::TextDisabled(playable ? "I inspector, R reload, G grid, F12 screenshot, F11 full screen"
+                                   : "Tab inspector, R reload, G grid, F12 screenshot, F11 full screen");
       ImGui::TextDisabled("awake bodies orange, asleep blue, static grey");
     }
   }

@@ -36,6 +36,9 @@ class Viewer : public host::Component {
   bool paused = false;
   bool showInspector = false;
   bool showHelp = true;
+  // The scene has a demo controller of its own (a car to drive, ...): its
+  // cameras show it and Space and Tab are its keys.
+  bool playable = false;
 
   void OnStart() override;
   void OnFrame() override;

@@ -3,7 +3,7 @@
 //
 //   solvane-demos [SCENE.json] [--paused] [--draw-physics] [--inspector]
 //                 [--select NAME] [--scene-camera] [--log | --log-folder DIR]
-//                 [--real-clock] [window options]
+//                 [--real-clock] [--input FILE] [window options]
 //
 // Window options: --frames N, --screenshot PATH, --width W, --height H,
 // --hidden, --fullscreen, --no-vsync, --no-audio. With --frames the program
@@ -13,12 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "DemoMenu.h"
 #include "Viewer.h"
+#include "demos/DemoTypes.h"
+#include "demos/DemoTools.h"
+#include "demos/PhysicsHand.h"
+#include "engine/collision/SVRayCollider.h"
+#include "host/render/LineDisplay.h"
 #include "engine/EngineTypes.h"
 #include "engine/debug/FileLogger.h"
 #include "host/app/Application.h"
 #include "host/app/Clock.h"
 #include "host/app/HostTypes.h"
+#include "host/input/ScriptedInput.h"
 #include "host/render/Camera.h"
 #include "host/scene/SceneObject.h"
 #include "host/services/Log.h"
@@ -30,27 +37,17 @@ namespace {
 constexpr const char* kUsage =
     "usage: solvane-demos [SCENE.json] [--paused] [--draw-physics] [--inspector]\n"
     "                     [--select NAME] [--scene-camera] [--log | --log-folder DIR]\n"
-    "                     [--real-clock]\n"
+    "                     [--real-clock] [--input FILE]\n"
     "                     [--frames N] [--screenshot PATH] [--width W] [--height H]\n"
     "                     [--hidden] [--fullscreen] [--no-vsync] [--no-audio]\n"
     "\n"
-    "Opens a scene file (default: assets/scenes/boxstack.scene.json) with a free\n"
-    "camera. Space pauses, N steps once, P toggles physics drawing, Tab the\n"
+    "Opens a scene file with a free camera; without one, a list of the demo\n"
+    "scenes to choose from (F1 brings the list back). Space pauses, N steps once, P toggles physics drawing, Tab the\n"
     "inspector, F12 writes a screenshot. --log writes the host log to a file in\n"
     "the program's state folder ($XDG_STATE_HOME/solvane), --log-folder to DIR.\n"
     "--real-clock keeps real time with --frames (profiler times are then real,\n"
-    "the picture no longer the same every run).\n";
-
-std::string DefaultScene() {
-  namespace fs = std::filesystem;
-  const fs::path scenes = fs::path(SOLVANE_ASSETS_DIR) / "scenes";
-  for (const char* name : {"boxstack", "pyramid", "chain", "pendulum", "freefall"}) {
-    fs::path p = scenes / (std::string(name) + ".scene.json");
-    std::error_code ec;
-    if (fs::exists(p, ec)) return p.string();
-  }
-  return (scenes / "boxstack.scene.json").string();
-}
+    "the picture no longer the same every run). --input FILE replays scripted key\n"
+    "and mouse events (see README, \"Scripted input\") at the start of given frames.\n";
 
 }  // namespace
 
@@ -66,6 +63,7 @@ int main(int argc, char** argv) {
   bool logToFile = false;
   bool realClock = false;
   std::string logFolder;
+  std::string inputFile;
   for (std::size_t i = 0; i < rest.size(); ++i) {
     const std::string& a = rest[i];
     if (a == "--help" || a == "-h") {
@@ -86,6 +84,8 @@ int main(int argc, char** argv) {
     } else if (a == "--log-folder" && i + 1 < rest.size()) {
       logToFile = true;
       logFolder = rest[++i];
+    } else if (a == "--input" && i + 1 < rest.size()) {
+      inputFile = rest[++i];
     } else if (a == "--select" && i + 1 < rest.size()) {
       options.select = rest[++i];
     } else if (!a.empty() && a[0] == '-') {
@@ -98,12 +98,21 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (options.scenePath.empty()) options.scenePath = DefaultScene();
+  viewer::DemoMenu menu;
+  menu.open = options.scenePath.empty();  // no scene given: choose one from the list
 
+  host::ScriptedInput script;
+  if (!inputFile.empty() && !script.Load(inputFile, error)) {
+    std::fprintf(stderr, "solvane-demos: --input %s\n", error.c_str());
+    return 2;
+  }
   host::RegisterHostTypes();
   SV::RegisterEngineTypes();
+  SV::RegisterDemoTypes();
+  SV::RegisterDemoTools();
 
-  args.window.title = "Solvane demos - " + std::filesystem::path(options.scenePath).filename().string();
+  args.window.title = "Solvane demos";
+  if (!menu.open) args.window.title += " - " + std::filesystem::path(options.scenePath).filename().string();
   std::unique_ptr<host::WindowBackend> window = host::WindowBackend::Create(args.window, &error);
   if (!window) {
     std::fprintf(stderr, "solvane-demos: cannot open a window: %s\n", error.c_str());
@@ -114,6 +123,7 @@ int main(int argc, char** argv) {
   appOptions.backend = window.get();
   if (args.frameTime > 0.0f && !realClock) appOptions.clock = &clock;
   host::Application app(appOptions);
+  if (!inputFile.empty()) app.onFrameStart = [&script](host::Application&) { script.ApplyNextFrame(); };
 
   // The viewer's objects live across scene loads (reloading keeps the view).
   host::SceneObject* root = host::SceneObject::CreateIn(app.CreateScene("viewer"), "Viewer");
@@ -124,19 +134,29 @@ int main(int argc, char** argv) {
   auto* camera = camObject->AddComponent<host::Camera>();
   camera->farClipPlane = 2000.0f;
   auto* freeCamera = camObject->AddComponent<viewer::FreeCamera>();
+  // The mouse hand: left drag pulls engine and host bodies in every scene.
+  host::SceneObject* handObject = host::SceneObject::Create("Mouse Hand", &root->transform());
+  handObject->AddComponent<SV::SVRayCollider>()->length = camera->farClipPlane;
+  handObject->AddComponent<host::LineDisplay>()->SetColor(host::Color::white());
+  auto* hand = handObject->AddComponent<SV::PhysicsHand>();
+  hand->force = 60.0f;  // lifts a unit-mass body with a sag of g / 60 (about 0.16 m)
+  hand->friction = 6.0f;
   auto* v = root->AddComponent<viewer::Viewer>();
   v->options = options;
   v->window = window.get();
   v->camera = camera;
   v->freeCamera = freeCamera;
-  window->onImGui = [v](host::Application& a) { v->DrawUi(a); };
+  window->onImGui = [v, &menu](host::Application& a) {
+    v->DrawUi(a);
+    menu.Draw(*v);
+  };
   if (logToFile) {
     auto* logger = root->AddComponent<SV::FileLogger>();
     logger->folder = logFolder;
     std::fprintf(stderr, "solvane-demos: logging to %s\n", logger->logName().string().c_str());
   }
 
-  if (!v->LoadScene()) {
+  if (!menu.open && !v->LoadScene()) {
     std::fprintf(stderr, "solvane-demos: the scene was refused (see the log above)\n");
     return 2;
   }

@@ -2,6 +2,7 @@
 // the state of every body as one JSON line per reported pass.
 //
 //   solvane-sim SCENE.json [--steps N] [--every K] [--dt SECONDS] [--joints]
+//               [--input FILE]
 //
 // Standard output carries only the JSON lines; host log lines go to standard
 // error. Exit status 0 on success, 2 for bad arguments or a scene that cannot
@@ -17,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "demos/DemoTypes.h"
 #include "engine/EngineTypes.h"
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/bodies/SVTimeSettings.h"
@@ -25,6 +27,7 @@
 #include "engine/joints/SVJoint.h"
 #include "engine/math/SceneObjectExtension.h"
 #include "host/headless/HeadlessHost.h"
+#include "host/input/ScriptedInput.h"
 #include "host/scene/SceneObject.h"
 #include "host/services/Log.h"
 #include "host/services/TextEscape.h"
@@ -34,12 +37,17 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: solvane-sim SCENE.json [--steps N] [--every K] [--dt SECONDS] [--joints]\n"
+    "                   [--input FILE]\n"
     "\n"
     "Runs the scene headless for N fixed-step passes (default 50) and prints, after\n"
     "every K-th pass (default 1), one JSON line with the time and the state of every\n"
     "body. The fixed step is 0.02 s, or the scene's SVTimeSettings, or --dt (from\n"
     "0.0001 to 1 s). With --joints each line also lists every attached joint with\n"
-    "its getters' values (angles in degrees, their rates in radians per second).\n";
+    "its getters' values (angles in degrees, their rates in radians per second).\n"
+    "--input FILE feeds scripted key and mouse events (a JSON list of\n"
+    "{\"frame\": N, \"key\": NAME, \"down\": true|false} or {\"frame\": N, \"mouse\": [x, y],\n"
+    "\"button\": B, \"down\": ...}) at the start of frame N; each pass is one frame and\n"
+    "runs the scene's frame hooks as the window does.\n";
 
 struct Options {
   std::string scene;
@@ -47,6 +55,7 @@ struct Options {
   long every = 1;
   double dt = 0.0;  // 0: not given
   bool joints = false;
+  std::string input;  // scripted input file, empty: none
 };
 
 int Fail(const std::string& message) {
@@ -108,6 +117,9 @@ int ParseArguments(int argc, char** argv, Options& o) {
     } else if (a == "--dt") {
       if (!value(v) || !ParseSeconds(v, o.dt))
         return Fail("--dt needs a number of seconds from 0.0001 to 1\n" + std::string(kUsage));
+    } else if (a == "--input") {
+      if (!value(v) || v.empty()) return Fail("--input needs a file\n" + std::string(kUsage));
+      o.input = std::string(v);
     } else if (a == "--joints") {
       o.joints = true;
     } else if (a.starts_with("-")) {
@@ -227,11 +239,15 @@ int main(int argc, char** argv) {
   if (int status = ParseArguments(argc, argv, options); status >= 0) return status;
 
   SV::RegisterEngineTypes();
+  SV::RegisterDemoTypes();
 
+  std::string error;
+  host::ScriptedInput script;
+  if (!options.input.empty() && !script.Load(options.input, error)) return Fail("--input " + error);
   // A hand-driven clock: each frame advances it by one fixed step, so every
   // frame runs exactly one pass.
   host::HeadlessHost sim;
-  std::string error;
+  if (!options.input.empty()) sim.app().onFrameStart = [&script](host::Application&) { script.ApplyNextFrame(); };
   // The loader also logs its refusal; held back so that a refused scene
   // gives exactly one line. Everything else logged while loading is passed on.
   std::vector<std::string> heldBack;

@@ -125,6 +125,7 @@ void Application::RunFrame() {
   time_.time += scaled;
 
   Scheduler::Instance().BeginFrame();
+  if (onFrameStart) onFrameStart(*this);
   backend_->BeginFrame(*this);
   RunFixedSteps();
   RunPendingStarts();

@@ -56,6 +56,9 @@ class Application {
   // calls, after-frame hooks, render and GUI, end-of-frame routines, deferred
   // destruction and scene switches.
   void RunFrame();
+  // Called at the start of every frame, before the backend reads its events
+  // (scripted input feeds Input here).
+  std::function<void(Application&)> onFrameStart;
   // Runs frames until Quit is called or frames run out (frames < 0: no limit).
   void Run(int frames = -1);
   void Quit() { quitRequested_ = true; }

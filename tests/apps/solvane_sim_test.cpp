@@ -207,6 +207,41 @@ TEST_F(SolvaneSimTest, SceneThatRunsNoPassesSaysWhichFileAndWhy) {
   fs::remove_all(dir);
 }
 
+// Scripted keys reach the scene's hooks one frame per pass: the buggy drives
+// forward while "up" is held and stops being driven when it is released.
+TEST_F(SolvaneSimTest, InputScriptDrivesTheBuggy) {
+  const fs::path dir = fs::temp_directory_path() / ("solvane_sim_input_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  auto write = [&](const std::string& name, const std::string& text) {
+    std::ofstream(dir / name) << text;
+    return ShellQuote((dir / name).string());
+  };
+  auto chassisZ = [](const std::string& line) {
+    nlohmann::json j = nlohmann::json::parse(line);
+    for (const auto& b : j["bodies"])
+      if (b["name"] == "Buggy/Chassis") return b["pos"][2].get<double>();
+    ADD_FAILURE() << "no chassis in " << line;
+    return 0.0;
+  };
+  const std::string drive = write("drive.json", R"([{"frame": 0, "key": "up", "down": true},
+                                                    {"frame": 200, "key": "up", "down": false}])");
+  SimRun idle = Sim(Scene("buggy") + " --steps 200 --every 200");
+  ASSERT_EQ(idle.status, 0) << idle.err;
+  SimRun driven = Sim(Scene("buggy") + " --steps 300 --every 100 --input " + drive);
+  ASSERT_EQ(driven.status, 0) << driven.err;
+  ASSERT_EQ(driven.out.size(), 3u);
+  EXPECT_LT(std::abs(chassisZ(idle.out[0])), 0.05);
+  EXPECT_GT(chassisZ(driven.out[1]), 5.0);
+  // Released at frame 200: it coasts and brakes, no longer accelerating.
+  EXPECT_LT(chassisZ(driven.out[2]) - chassisZ(driven.out[1]), chassisZ(driven.out[1]) - chassisZ(driven.out[0]) + 1.0);
+
+  SimRun bad = Sim(Scene("buggy") + " --input " + write("bad.json", R"([{"frame": 0, "key": "warp", "down": true}])"));
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("event 0: unknown key \"warp\""), std::string::npos) << bad.err;
+  EXPECT_TRUE(bad.out.empty());
+  fs::remove_all(dir);
+}
+
 TEST_F(SolvaneSimTest, HelpAndBadArguments) {
   SimRun help = Sim("--help");
   EXPECT_EQ(help.status, 0);

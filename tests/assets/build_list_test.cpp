@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "demos/DemoTypes.h"
 #include "engine/EngineTypes.h"
 #include "game/GameTypes.h"
 #include "host/headless/HeadlessHost.h"
@@ -15,6 +16,7 @@ namespace {
 
 TEST(BuildListTest, EveryListedSceneLoadsByNameAndByBuildIndex) {
   SV::RegisterEngineTypes();
+  SV::RegisterDemoTypes();
   game::RegisterGameTypes();
   std::vector<std::string> problems;
   host::ScopedLogSubscription listen([&](const std::string& message, const std::string&, host::LogType type) {

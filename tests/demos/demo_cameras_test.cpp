@@ -67,6 +67,54 @@ TEST_F(CameraScene, MouseControlMovesFiveTimesFasterWithControlExceptByKeyboard)
   EXPECT_FLOAT_EQ(control->TranslationSpeed(), 0.025f);
 }
 
+TEST_F(CameraScene, MouseDragTurnsTheCameraByStyle) {
+  struct Case {
+    ControlType style;
+    int button;
+    float yaw;  // degrees after dragging 10 pixels to the right
+  };
+  const Case cases[] = {
+      {ControlType::EditorStyle, 1, 2.5f},
+      {ControlType::OrbitViewerStyle, 0, -2.5f},
+      {ControlType::EditorStyle, 0, 0.0f},  // the left button does not turn the editor camera
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "style " << int(c.style) << " button " << c.button);
+    host::SceneObject* o = Camera({0, 0, 0});
+    auto* control = o->AddComponent<MouseCameraControl>();
+    control->controlType = c.style;
+    Input::SetMousePosition({100, 100});
+    host.Step(1);
+    Input::SetMouseButton(c.button, true);
+    Input::SetMousePosition({110, 100});
+    host.Step(1);
+    Input::SetMouseButton(c.button, false);
+    float yaw = o->transform().eulerAngles().y;
+    if (yaw > 180.0f) yaw -= 360.0f;
+    EXPECT_NEAR(yaw, c.yaw, 1e-3f);
+    host::SceneObject::Destroy(o);
+    host.Step(1);
+  }
+}
+
+TEST_F(CameraScene, MouseJumpAfterRegainingFocusIsIgnored) {
+  host::SceneObject* o = Camera({0, 0, 0});
+  auto* control = o->AddComponent<MouseCameraControl>();
+  Input::SetMousePosition({100, 100});
+  host.Step(1);
+  host.app().NotifyFocusChanged(false);
+  host.app().NotifyFocusChanged(true);
+  EXPECT_TRUE(control->focusWasLost);
+  Input::SetMouseButton(1, true);
+  Input::SetMousePosition({400, 100});  // the pointer came back elsewhere
+  host.Step(2);
+  EXPECT_NEAR(o->transform().eulerAngles().y, 0.0f, 1e-3f);
+  EXPECT_FALSE(control->focusWasLost);
+  Input::SetMousePosition({404, 100});
+  host.Step(1);
+  EXPECT_NEAR(o->transform().eulerAngles().y, 1.0f, 1e-3f) << "later drags turn again";
+}
+
 TEST_F(CameraScene, RtsAndFlyCamerasStayWithinTheirLimits) {
   host::SceneObject* rtsObject = Camera({0, 0, 0});
   auto* rts = rtsObject->AddComponent<RTSCamera>();  // limits left at (0, 0)

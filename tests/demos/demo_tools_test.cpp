@@ -2,7 +2,9 @@
 // test torque, the self-destroying panel.
 #include <gtest/gtest.h>
 
+#include "demos/DemoCatalog.h"
 #include "demos/DemoTools.h"
+#include "host/input/Input.h"
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/core/SVEngine.h"
 #include "engine/joints/SVBall.h"
@@ -69,6 +71,39 @@ TEST_F(ToolsScene, DestructRemovesItsOwnObject) {
   d->DestroyCurrentPanel();
   host.Step(1);
   EXPECT_FALSE(d);
+}
+
+}  // namespace
+}  // namespace SV
+
+namespace SV {
+namespace {
+
+TEST(DemoCatalogTest, ListsPresentScenesInMenuOrderAndSwitchesToTheNext) {
+  const auto& demos = DemoCatalog();
+  ASSERT_GE(demos.size(), 2u) << "the example scenes are in the assets folder";
+  for (const DemoEntry& d : demos) {
+    EXPECT_FALSE(d.description.empty()) << d.name;
+    EXPECT_EQ(d.description.find('\n'), std::string::npos) << "one line: " << d.name;
+  }
+  EXPECT_EQ(FindDemo("no-such-demo"), -1);
+  EXPECT_EQ(NextDemo(demos[0].name), demos[1].name);
+  EXPECT_EQ(NextDemo(demos.back().name), demos[0].name) << "wraps around";
+  EXPECT_EQ(NextDemo("Menu"), demos[0].name) << "from outside the list: the first demo";
+}
+
+TEST_F(ToolsScene, SceneSwitcherLoadsTheNextDemoOnReturn) {
+  const auto& demos = DemoCatalog();
+  ASSERT_GE(demos.size(), 2u);
+  std::string error;
+  ASSERT_NE(host.app().LoadSceneFile(demos[0].path, &error), nullptr) << error;
+  host.Step(1);
+  host.Create("Switcher")->AddComponent<DemoSceneSwitcher>();
+  host::Input::SetKey(host::KeyCode::Return, true);
+  host.Step(1);
+  host::Input::SetKey(host::KeyCode::Return, false);
+  host.Step(2);
+  EXPECT_EQ(host.app().activeScene().name(), demos[1].name);
 }
 
 }  // namespace
