@@ -66,7 +66,17 @@ TEST(FeedParser, ThisAppsOwnSlotFallsBackAndLaterRecordsWin) {
 }
 
 TEST(FeedParser, AnyTextEndsTheParse) {
+  // Built by appending: GCC 12 misreads literal + string chains here at -O3.
   const std::string good = Record("1", "Quit", "q.gif", "com.a.quit");
+  std::string unclosed = "[";
+  unclosed += good;
+  unclosed.resize(unclosed.size() - 2);
+  std::string truncated = "[";
+  truncated += good;
+  truncated += ", {\"app_id\": \"2\", \"app_na";
+  std::string manyIds(201, 'x');
+  manyIds.front() = ' ';
+  manyIds += "\"app_id\"\"app_id\"\"app_id\"\"app_owner\": \"\"";
   struct Case {
     const char* what;
     std::string text;
@@ -79,11 +89,11 @@ TEST(FeedParser, AnyTextEndsTheParse) {
       // Out of order, values come from wherever the keys stand; the record still ends the pass.
       {"owner before id", "[{\"app_owner\": \"x\", \"app_id\": \"1\"}]", 1},
       {"fields out of order", "[{\"app_owner\": \"o\", \"app_package\": \"p\", \"app_id\": \"1\", \"app_name\": \"n\"}]", 1},
-      {"owner value never closed", "[" + good.substr(0, good.size() - 2), 0},
-      {"truncated after a good record", "[" + good + ", {\"app_id\": \"2\", \"app_na", 1},
+      {"owner value never closed", unclosed, 0},
+      {"truncated after a good record", truncated, 1},
       {"key without value", "[{\"app_id\"}, {\"app_owner\"}]", 0},
       {"only quotes", std::string(5000, '"'), 0},
-      {"many ids, one owner", " " + std::string(200, 'x') + "\"app_id\"\"app_id\"\"app_id\"\"app_owner\": \"\"", 1},
+      {"many ids, one owner", manyIds, 1},
   };
   for (const Case& c : cases) {
     API_Manager manager;

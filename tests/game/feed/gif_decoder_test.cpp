@@ -2,6 +2,7 @@
 // refusals (never a crash, never a half-decoded animation) for bad bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -76,7 +77,8 @@ TEST(GifDecoder, RefusesBadBytes) {
   // Found by fuzzing: a read error for which the GIF library has no text.
   cases.push_back({"error code without text", ReadBytes(feed_test::RepoRoot() / "fuzz/seeds/gif/unknown-error-code.gif")});
   auto corrupt = good;
-  for (std::size_t i = 1200; i < 1400; ++i) corrupt[i] = 0xFF;
+  ASSERT_GT(corrupt.size(), 1400u);
+  std::fill(corrupt.begin() + 1200, corrupt.begin() + 1400, std::uint8_t(0xFF));
   cases.push_back({"corrupt picture codes", corrupt});
   for (const Case& c : cases) {
     GifAnimation animation;
