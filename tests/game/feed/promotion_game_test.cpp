@@ -40,8 +40,10 @@ GameRun RunGame(const feed_test::FeedServer& server, const std::string& feed, co
 
 const Json& Slot(const Json& line, int k) { return line["promotion"][static_cast<std::size_t>(k)]; }
 
-// The menu after the start-up chain, then time on the wall clock for the downloads.
-constexpr const char* kToMenu = R"([{"wait": 12}, {"print": "menu"}, {"wait_real": 1.5}, {"print": "fed"})";
+// The menu after the start-up chain, then time on the wall clock for the
+// downloads: far more than loopback needs, so a loaded machine or a
+// sanitizer build still gets every picture in.
+constexpr const char* kToMenu = R"([{"wait": 12}, {"print": "menu"}, {"wait_real": 6}, {"print": "fed"})";
 
 TEST(PromotionGame, SlotsFillInOrderAndOpenTheirStorePages) {
   feed_test::FeedServer server;
