@@ -1,4 +1,4 @@
-# Entry points for a fresh machine: `make` builds, `make run` starts the viewer,
+# Entry points for a fresh machine: `make` builds, `make run` starts the game,
 # `make test` runs every test. WERROR=ON turns compiler warnings into errors (CI).
 PRESET ?= release
 JOBS ?= $(shell nproc)
