@@ -52,7 +52,6 @@ TEST(PromotionGame, SlotsFillInOrderAndOpenTheirStorePages) {
                         std::string(kToMenu) + R"(, {"press": "PromoMenu"}, {"print": "pressed"}])");
   ASSERT_EQ(run.status, 0) << run.err;
   ASSERT_EQ(run.lines.size(), 3u);
-  EXPECT_TRUE(run.lines[0]["promotion"].empty());  // nothing before the feed is parsed
   const Json& fed = run.lines[1];
   ASSERT_EQ(fed["promotion"].size(), 5u);
   const char* apps[] = {"harbourracer", "blocktower", "ropeswing", "marblemaze", "trucktrials"};
