@@ -220,7 +220,7 @@ void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo>
   constexpr int kSelectShare = 4;
   bool select = false;
   for (int iteration = 0; iteration < qs.num_iterations; ++iteration) {
-    if (iteration % 8 == 0) {
+    if (iteration % 8 == 0) {  // DrawRowShuffles takes the same draws in advance
       for (int j = 1; j < m; ++j) {
         int r = generator(0, j + 1);
         std::swap(order[j], order[r]);
@@ -246,6 +246,13 @@ void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo>
     binfo[i].cforcel = bodies[i].l;
     binfo[i].cforcea = bodies[i].a;
   }
+}
+
+// Keep in step with the shuffle in SOR_LCP_Managed: every eighth sweep, one
+// draw in [0, j] for each row j >= 1.
+void DrawRowShuffles(int m, const QuickStepParameters& qs, StepGenerator generator, std::vector<int>& out) {
+  for (int iteration = 0; iteration < qs.num_iterations; iteration += 8)
+    for (int j = 1; j < m; ++j) out.push_back(generator(0, j + 1));
 }
 
 void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo,
