@@ -2,6 +2,7 @@
 // solved on its own. A joint or contact to the world connects nothing.
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <thread>
 
 #include "engine/bodies/SVRigidbody.h"
@@ -143,18 +144,16 @@ void SVEngine::ProcessIslandsAtOnce(const StepContext& step, int threads) {
     island.rows = CountRows(q.found, q.joint, q.jinfo);
     island.joints = int(q.joint.size()) - island.joint0;
     island.feedback0 = feedbacks;
-    for (int k = island.joint0; k < island.joint0 + island.joints; ++k) {
-      const SVJoint* j = q.joint[std::size_t(k)];
-      feedbacks += j->feedback ? 1 : 0;
-      // Joints read their own world pose; a stale one would be refreshed,
-      // with its ancestors', by whichever thread came first.
-      (void)j->transform().worldToLocalMatrix();
-    }
+    for (int k = island.joint0; k < island.joint0 + island.joints; ++k) feedbacks += q.joint[std::size_t(k)]->feedback ? 1 : 0;
     q.islands.push_back(island);
   }
   const int count = int(q.islands.size());
   islandCount = count;
   if (count == 0) return;
+  // Joints (not contacts) read their own world pose while building rows; a
+  // stale one would be refreshed, with its ancestors', by whichever thread
+  // came first. Bodies' poses were refreshed when the pass captured them.
+  for (const SVJoint* j : joints) (void)j->transform().worldToLocalMatrix();
 
   // Waking writes layers of bodies and colliders; it changes nothing a solve reads.
   for (SVRigidbody* ib : q.body) {
@@ -187,37 +186,39 @@ void SVEngine::ProcessIslandsAtOnce(const StepContext& step, int threads) {
   }
   EnsureLength(q.feedback, std::size_t(feedbacks));
 
-  q.order.resize(std::size_t(count));
-  for (int i = 0; i < count; ++i) q.order[std::size_t(i)] = i;
-  std::sort(q.order.begin(), q.order.end(),
-            [&q](int a, int b) { return q.islands[std::size_t(a)].rows > q.islands[std::size_t(b)].rows; });
-
+  ShareOut(step.qs.num_iterations, threads);
+  const int lists = int(q.listStart.size()) - 1;
   if (!pool || pool->Size() != threads) pool = std::make_unique<ThreadPool>(threads);
-  while (int(q.work.size()) < threads - 1) q.work.push_back(std::make_unique<QuickStepperStruct2>());
-  // The largest island runs on this thread (task 0). Any other may land on
-  // any thread: the others' arrays fit the largest of the rest beforehand,
-  // so that a steady scene allocates nothing whichever thread takes what.
-  int restRows = 0, restBodies = 0;
-  for (int i = 1; i < count; ++i) {
-    const IslandRange& r = q.islands[std::size_t(q.order[std::size_t(i)])];
-    restRows = std::max(restRows, r.rows);
-    restBodies = std::max(restBodies, r.bodies);
+  while (int(q.work.size()) < lists - 1) q.work.push_back(std::make_unique<QuickStepperStruct2>());
+  // Each list's arrays grow here for its largest island, so that the threads
+  // allocate nothing (and all of it comes from this thread's heap).
+  for (int l = 0; l < lists; ++l) {
+    int rows = 0, bodies = 0;
+    for (int k = q.listStart[std::size_t(l)]; k < q.listStart[std::size_t(l) + 1]; ++k) {
+      const IslandRange& r = q.islands[std::size_t(q.order[std::size_t(k)])];
+      rows = std::max(rows, r.rows);
+      bodies = std::max(bodies, r.bodies);
+    }
+    (l == 0 ? p2 : *q.work[std::size_t(l - 1)]).Fit(rows, bodies);
   }
-  for (int w = 0; w < threads - 1; ++w) q.work[std::size_t(w)]->Fit(restRows, restBodies);
 
   {
     PassTimer solver(PassTimings::Instance().solver);
-    auto solve = [&](int task, int worker) {
-      const IslandRange& r = q.islands[std::size_t(q.order[std::size_t(task)])];
+    // A list's islands always use that list's arrays, whichever thread runs
+    // it: a steady scene shares out the same way every pass and allocates nothing.
+    auto solve = [&](int list, int) {
       ScopedPassTimersOff timersOff;
-      replayNext = q.draws.data() + r.draw0;
-      replayEnd = replayNext + r.draws;
+      QuickStepperStruct2& work = list == 0 ? p2 : *q.work[std::size_t(list - 1)];
       StepContext islandStep = step;
       islandStep.generator = &ReplayDraw;
-      QuickStepperStruct2& work = worker == 0 ? p2 : *q.work[std::size_t(worker - 1)];
-      SolveIsland(bodiesOf(r), jointsOf(r), infoOf(r), r.rows, islandStep, work, q.feedback.data() + r.feedback0);
+      for (int k = q.listStart[std::size_t(list)]; k < q.listStart[std::size_t(list) + 1]; ++k) {
+        const IslandRange& r = q.islands[std::size_t(q.order[std::size_t(k)])];
+        replayNext = q.draws.data() + r.draw0;
+        replayEnd = replayNext + r.draws;
+        SolveIsland(bodiesOf(r), jointsOf(r), infoOf(r), r.rows, islandStep, work, q.feedback.data() + r.feedback0);
+      }
     };
-    pool->Run(count, solve);
+    pool->Run(lists, solve);
   }
   for (SVRigidbody* ib : q.body) ib->tag = 1;
 
@@ -233,6 +234,46 @@ void SVEngine::ProcessIslandsAtOnce(const StepContext& step, int threads) {
     }
     ++fb;
   }
+}
+
+// Longest first onto the least loaded list: the islands, by falling cost,
+// each go to the list with the least work so far, one list per thread. Each
+// list keeps solver arrays of its own, grown to its largest island.
+void SVEngine::ShareOut(int iterations, int threads) {
+  ParallelIslandsStruct& q = pi;
+  const int count = int(q.islands.size());
+  auto cost = [iterations](const IslandRange& r) {
+    return std::int64_t(r.rows) * std::max(iterations, 1) + 4 * std::int64_t(r.bodies);
+  };
+  q.order.resize(std::size_t(count));
+  for (int i = 0; i < count; ++i) q.order[std::size_t(i)] = i;
+  std::sort(q.order.begin(), q.order.end(), [&](int a, int b) {
+    const std::int64_t ca = cost(q.islands[std::size_t(a)]), cb = cost(q.islands[std::size_t(b)]);
+    return ca != cb ? ca > cb : a < b;
+  });
+
+  const int lists = std::min(count, threads);
+  // A min-heap of (load, list); ties go to the lower list, so the largest island lands in list 0.
+  q.loads.clear();
+  for (int l = 0; l < lists; ++l) q.loads.push_back({0, l});
+  auto lighter = [](const std::pair<std::int64_t, int>& a, const std::pair<std::int64_t, int>& b) { return a > b; };
+  q.listOf.resize(std::size_t(count));
+  for (int island : q.order) {
+    std::pop_heap(q.loads.begin(), q.loads.end(), lighter);
+    auto& least = q.loads.back();
+    q.listOf[std::size_t(island)] = least.second;
+    least.first += cost(q.islands[std::size_t(island)]);
+    std::push_heap(q.loads.begin(), q.loads.end(), lighter);
+  }
+
+  // Group the order by list, keeping each list's islands largest first.
+  q.listStart.assign(std::size_t(lists) + 1, 0);
+  for (int island : q.order) q.listStart[std::size_t(q.listOf[std::size_t(island)]) + 1] += 1;
+  for (int l = 0; l < lists; ++l) q.listStart[std::size_t(l) + 1] += q.listStart[std::size_t(l)];
+  q.grouped.resize(std::size_t(count));
+  q.fill.assign(q.listStart.begin(), q.listStart.end() - 1);
+  for (int island : q.order) q.grouped[std::size_t(q.fill[std::size_t(q.listOf[std::size_t(island)])]++)] = island;
+  q.order.swap(q.grouped);
 }
 
 }  // namespace SV

@@ -53,12 +53,6 @@ struct SweepWork {
   std::vector<int> order;  // order[k]: the row relaxed k-th
 };
 
-// Grows a work array to at least n entries; never shrinks it.
-template <class T>
-void EnsureLength(std::vector<T>& v, std::size_t n) {
-  if (v.size() < n) v.resize(n);
-}
-
 struct QuickStepperStruct2 {
   std::vector<SVJoint*> joint;    // the island's joints with at least one row
   std::vector<Info1> jinfo;       // entry n belongs to joint[n]
@@ -66,15 +60,22 @@ struct QuickStepperStruct2 {
   std::vector<Constraint> J;      // the island's rows, joint after joint
   SweepWork sweep;                // reused by every island's sweeps
 
-  // Grows the solve's arrays to an island of m rows and nb bodies up front.
+  // Grows the solve's arrays for an island of m rows and nb bodies ahead of
+  // the solve (islands solved at once grow them on the pass's thread).
   void Fit(int m, int nb) {
-    EnsureLength(J, std::size_t(m));
-    EnsureLength(binfo, std::size_t(nb));
-    EnsureLength(sweep.rows, std::size_t(m));
-    EnsureLength(sweep.bodies, std::size_t(nb));
-    EnsureLength(sweep.order, std::size_t(m));
+    if (int(J.size()) < m) J.resize(std::size_t(m));
+    if (int(binfo.size()) < nb) binfo.resize(std::size_t(nb));
+    if (int(sweep.rows.size()) < m) sweep.rows.resize(std::size_t(m));
+    if (int(sweep.bodies.size()) < nb) sweep.bodies.resize(std::size_t(nb));
+    if (int(sweep.order.size()) < m) sweep.order.resize(std::size_t(m));
   }
 };
+
+// Grows a work array to at least n entries; never shrinks it.
+template <class T>
+void EnsureLength(std::vector<T>& v, std::size_t n) {
+  if (v.size() < n) v.resize(n);
+}
 
 // rhs = J . tmp1 for rows 0 .. m-1.
 void multiply_J(int m, std::span<Constraint> J, std::span<const BodyInfo> binfo);

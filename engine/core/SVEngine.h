@@ -4,6 +4,7 @@
 // pair records and contact joints, and the collider-pair table, and its
 // fixed-step hook drives the whole engine: pending set-up, pose capture,
 // islands and solver, contact reset, integration, pool trim, tick counter.
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
@@ -59,8 +60,13 @@ struct ParallelIslandsStruct {
   std::vector<Info1> jinfo;          // entry k belongs to joint[k]; ofs within its island
   std::vector<int> draws;            // the row shuffles' draws, taken in island order
   std::vector<JointFeedback> feedback;  // written by the solves, copied to the joints after
-  std::vector<int> order;            // islands by falling row count: large ones start first
-  std::vector<std::unique_ptr<QuickStepperStruct2>> work;  // per pool thread but the caller's
+  // The share-out: list l solves islands order[listStart[l] .. listStart[l + 1]).
+  std::vector<int> order;
+  std::vector<int> listStart;
+  std::vector<std::unique_ptr<QuickStepperStruct2>> work;  // per list but the first (the world's own)
+  // Scratch of the share-out.
+  std::vector<std::pair<std::int64_t, int>> loads;
+  std::vector<int> listOf, grouped, fill;
 };
 
 class SVEngine : public Singleton<SVEngine> {
@@ -212,6 +218,8 @@ class SVEngine : public Singleton<SVEngine> {
   void FindIsland(SVRigidbody* seed, std::vector<SVRigidbody*>& body, std::vector<SVJoint*>& joint);
   void ProcessIslandsInTurn(const StepContext& step);
   void ProcessIslandsAtOnce(const StepContext& step, int threads);
+  // Splits the found islands into lists for the pool's threads (pi.order, pi.listStart).
+  void ShareOut(int iterations, int threads);
   // The rows of each joint (getInfo1), appended to withRows and info for the
   // joints that have any; returns the rows in all.
   static int CountRows(std::span<SVJoint* const> joints, std::vector<SVJoint*>& withRows, std::vector<Info1>& info);

@@ -43,14 +43,13 @@ void ThreadPool::RunErased(int count, TaskFn fn, void* context) {
     context_ = context;
     count_ = count;
     done_ = 0;
-    next_.store(1, std::memory_order_relaxed);
+    next_.store(0, std::memory_order_relaxed);
     generation_ += 1;
   }
-  // Only as many workers as there are tasks beside the caller's first one.
+  // Only as many workers as there are tasks beside the caller's own.
   const int wanted = std::min(count - 1, int(workers_.size()));
   for (int i = 0; i < wanted; ++i) wake_.notify_one();
-  fn(context, 0, 0);
-  const int ran = 1 + Drain(0);
+  const int ran = Drain(0);
   // The workers' writes are published by their unlock after their last task.
   std::unique_lock<std::mutex> lock(mutex_);
   done_ += ran;

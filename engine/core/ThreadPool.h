@@ -23,9 +23,7 @@ class ThreadPool {
 
   // Calls task(i, worker) once for each i in [0, count), in any order and on
   // any of the pool's threads; worker is that thread's number in [0, Size()),
-  // 0 being the caller, so that a task can use per-thread scratch. Task 0
-  // always runs on the caller (give it the largest job: its scratch then
-  // grows for it alone). One run at a time; a task must not start a run of
+  // 0 being the caller. One run at a time; a task must not start a run of
   // its own.
   template <class F>
   void Run(int count, F& task) {

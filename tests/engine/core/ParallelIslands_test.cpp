@@ -184,26 +184,22 @@ TEST(ParallelIslandsTest, TimingsOfAParallelPassCountTheSolveOnce) {
   t.Reset();
 }
 
-TEST(ThreadPoolTest, EveryTaskRunsOnceOnAKnownThreadAndTaskZeroOnTheCaller) {
+TEST(ThreadPoolTest, EveryTaskRunsOnceOnAKnownThread) {
   for (int threads : {1, 3, 8}) {
     SCOPED_TRACE("threads " + std::to_string(threads));
     ThreadPool pool(threads);
     EXPECT_EQ(pool.Size(), threads);
-    const std::thread::id caller = std::this_thread::get_id();
     for (int count : {0, 1, 2, 7, 500}) {
       for (int run = 0; run < 20; ++run) {
         std::vector<std::atomic<int>> hits(static_cast<std::size_t>(count));
         std::atomic<int> badWorker{0};
-        bool zeroOnCaller = count == 0;
         auto task = [&](int i, int worker) {
           hits[std::size_t(i)].fetch_add(1);
           if (worker < 0 || worker >= threads) badWorker.fetch_add(1);
-          if (i == 0) zeroOnCaller = worker == 0 && std::this_thread::get_id() == caller;
         };
         pool.Run(count, task);
         for (int i = 0; i < count; ++i) ASSERT_EQ(hits[std::size_t(i)].load(), 1) << "task " << i << " of " << count;
         EXPECT_EQ(badWorker.load(), 0);
-        EXPECT_TRUE(zeroOnCaller);
       }
     }
   }
