@@ -7,7 +7,9 @@
 #include <limits>
 #include <map>
 
+#include "demos/DemoCameras.h"
 #include "demos/DemoTypes.h"
+#include "demos/PhysicsHand.h"
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/collision/SVPlaneCollider.h"
 #include "engine/collision/SVTerrainCollider.h"
@@ -183,12 +185,26 @@ void Viewer::AfterSceneLoad() {
   host::Application& app = host::Application::Current();
   scene_ = &app.activeScene();
   playable = SV::DemoControlsActive() > 0;
-  const bool useSceneCameras = options.sceneCamera || playable;
   host::Camera* sceneMain = nullptr;
-  for (host::Camera* c : std::vector<host::Camera*>(host::Camera::allCameras())) {
-    if (c == camera) continue;
-    if (!sceneMain && c->sceneObject().CompareTag("MainCamera")) sceneMain = c;
-    if (!useSceneCameras) c->SetEnabled(false);  // the viewer's camera shows the scene
+  for (host::Camera* c : host::Camera::allCameras())
+    if (c != camera && c->sceneObject().CompareTag("MainCamera")) {
+      sceneMain = c;
+      break;
+    }
+  sceneCameraControl = sceneMain && (sceneMain->sceneObject().GetComponent<SV::MouseCameraControl>() ||
+                                     sceneMain->sceneObject().GetComponent<SV::RTSCamera>() ||
+                                     sceneMain->sceneObject().GetComponent<SV::MTPCamera>() ||
+                                     sceneMain->sceneObject().GetComponent<SV::FlyCamera2D>());
+  const bool useSceneCameras = options.sceneCamera || playable || sceneCameraControl;
+  if (!useSceneCameras)
+    for (host::Camera* c : std::vector<host::Camera*>(host::Camera::allCameras()))
+      if (c != camera) c->SetEnabled(false);  // the viewer's camera shows the scene
+  // One hand per scene: a scene's own mouse hand replaces the viewer's.
+  if (mouseHand) {
+    bool sceneHand = false;
+    for (SV::PhysicsHand* h : host::SceneObject::FindObjectsOfType<SV::PhysicsHand>())
+      if (h != mouseHand) sceneHand = true;
+    mouseHand->SetEnabled(!sceneHand);
   }
   camera->SetEnabled(!(useSceneCameras && sceneMain));
   if (sceneMain && !useSceneCameras) {
