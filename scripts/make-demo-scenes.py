@@ -144,20 +144,22 @@ def demo_kit(force=60, friction=6):
             {"name": "Scene Switcher", "components": [{"type": "SV.DemoSceneSwitcher"}]}]
 
 
-def carry_hand(camera_path, distance):
-    """A trigger ahead of the camera where the action is: it names what is inside it, and button A
-    (key A) makes the hand hold it (named in red) or let it go."""
-    return {"name": "Hand", "position": [0, 0, distance], "components": [
-        {"type": "host.SphereVolume", "fields": {"radius": 1, "isTrigger": True}},
-        {"type": "SV.Hand", "fields": {"grabbed": {"ref": camera_path + "/Hand"}}}]}
+def carry_hand(camera_path, distance, up=0.15):
+    """A trigger up and to the right of the action, as far from the camera as the action is, so that
+    the mouse hand can lift a body into it: it names what is inside it, and button A (key A) makes the
+    hand hold it (named in red) or let it go. A small dot marks its centre."""
+    return {"name": "Hand", "position": [0.3 * distance, up * distance, distance], "components": [
+        {"type": "host.SphereVolume", "fields": {"radius": 0.1 * distance, "isTrigger": True}},
+        {"type": "SV.Hand", "fields": {"grabbed": {"ref": camera_path + "/Hand"}}}],
+        "children": [display("Sphere", [0.012 * distance] * 3, [1, 0.85, 0.3, 1], name="Marker")]}
 
 
-def demo_camera(pos, euler, control, hand_distance, far=200):
+def demo_camera(pos, euler, control, hand_distance, far=200, hand_up=0.15):
     """The scene's main camera with one of the demo camera controllers, its pose kept for tools, and a hand."""
     cam = camera(pos, euler, far)
     cam["components"] += [control,
                           {"type": "SV.CameraSavePosRot", "fields": {"position": pos, "eulerAngles": euler}}]
-    cam["children"] = [carry_hand(cam["name"], hand_distance)]
+    cam["children"] = [carry_hand(cam["name"], hand_distance, hand_up)]
     return cam
 
 
@@ -226,7 +228,7 @@ def host_capsule_template(name, color):
 def boxstack_scene():
     engine = dict(box=[0.9, 0.55, 0.2, 1], sphere=[0.3, 0.55, 0.95, 1], capsule=[0.9, 0.3, 0.4, 1])
     host = dict(box=[0.55, 0.85, 0.35, 1], sphere=[0.85, 0.35, 0.6, 1], capsule=[0.35, 0.8, 0.8, 1])
-    cam = demo_camera([0, 3.6, -7.5], [20, 0, 0], mouse_camera_control(), 7.5)
+    cam = demo_camera([0, 2.6, -5.5], [18, 0, 0], mouse_camera_control(), 5.6)
     # A little rolling resistance, so that spheres and wheels come to rest on the flat ground.
     objects = [world(["Approx1_1", "Approx1_2", "Rolling"], 0.8, {"rho": 0.02}), ground(40, host_shape=True), sun(), cam,
                # Reset scale: a compound's parts must be at unit scale when the body sums their masses.
@@ -264,7 +266,8 @@ def friction_scene():
     objects = [world(["Approx1_1", "Approx1_2"], 1), ground(40),
                # Arrows scroll over the grid, the wheel raises and lowers the view.
                demo_camera([2.4, 4.6, -1.6], [58, 0, 0], {"type": "SV.RTSCamera", "fields": {
-                   "sensitivity": 4, "moveLimitsX": [0, 4.4], "scrollLimitsY": [2, 9], "moveLimitsZ": [-4, 2.5]}}, 5.8),
+                   "sensitivity": 4, "moveLimitsX": [0, 4.4], "scrollLimitsY": [2, 9], "moveLimitsZ": [-4, 2.5]}}, 5.8,
+                   hand_up=0.35),  # the steep view: higher in the picture, to stay clear of the ground
                template("BlockTemplate", "box", [0.85, 0.6, 0.25, 1],
                         {"computeMode": "ValueIsFinalMass", "value": 0.2}),
                {"name": "Friction", "components": [{"type": "SV.demo_friction", "fields": {

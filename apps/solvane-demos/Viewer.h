@@ -60,6 +60,8 @@ class Viewer : public host::Component {
   // Frames the selection, or with nothing selected (or whole set) what moves.
   void FrameSelection(bool whole = false);
   host::Scene* scene_ = nullptr;
+  bool sceneHand_ = false;     // the scene has a mouse hand of its own
+  bool sceneCameras_ = false;  // the scene's cameras show it
   bool stepRequested_ = false;
   bool stepping_ = false;
   float savedTimeScale_ = 1.0f;
