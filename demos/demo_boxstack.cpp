@@ -35,12 +35,13 @@ namespace {
 using host::Random;
 using host::SceneObject;
 
-// Switches a finished spawn on; a host body gets its mass from density 1.
+// Switches a finished spawn on; a host body gets its mass from density 1 and
+// host capsules (a compound's too) fit their displays to their shapes.
 SceneObject* Activate(SceneObject* o) {
   if (!o) return nullptr;
   o->SetActive(true);
   if (auto* body = o->GetComponent<host::HostBody>()) body->SetDensity(demo_boxstack::HOST_DENSITY);
-  if (auto* helper = o->GetComponent<CapsuleHelper>()) helper->UpdateSize();
+  for (CapsuleHelper* helper : o->GetComponentsInChildren<CapsuleHelper>()) helper->UpdateSize();
   return o;
 }
 
@@ -139,13 +140,10 @@ void demo_boxstack::SpawnHost(bool boxKey, bool capsuleKey, bool sphereKey, bool
   if (compoundKey) {
     SceneObject* compound = Compound("Host Compound " + num);
     AddPart<host::HostBody>(Sphere(hostSphere.get(), "Host Sphere " + num), *compound);
-    SceneObject* part = HostCapsule("Host Capsule " + num);
-    AddPart<host::HostBody>(part, *compound);
+    AddPart<host::HostBody>(HostCapsule("Host Capsule " + num), *compound);
     AddPart<host::HostBody>(CreateInstance(hostBox.get(), "Host Box " + num), *compound);
     compound->AddComponent<host::HostBody>();
     Activate(compound);
-    if (part)
-      if (auto* helper = part->GetComponent<CapsuleHelper>()) helper->UpdateSize();
     numHostBodies += 1;
   }
 }

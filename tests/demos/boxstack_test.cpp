@@ -251,45 +251,56 @@ TEST_F(BoxStackScene, PileComesToRestAndDeleteKeepsTheSpawnPoint) {
   EXPECT_NE(Spawned("Box 0"), nullptr) << "spawning goes on at the kept point";
 }
 
-// The scene's own mouse hand on a box that has landed: a click picks it (and
-// names it on screen), dragging the cursor up lifts it and carries it
-// sideways, releasing the button drops it back on the ground.
+// The scene's own mouse hand on a box of each engine that has landed: a
+// click picks it (and names it on screen), dragging the cursor up lifts it and
+// carries it sideways, releasing the button drops it back on the ground.
 TEST_F(BoxStackScene, ClickAndDragLiftsAndMovesABoxAndReleaseDropsIt) {
   auto* hand = scene->FindByPath("Mouse Hand")->GetComponent<PhysicsHand>();
   ASSERT_NE(hand, nullptr);
   host::Camera* camera = host::Camera::main();
   ASSERT_NE(camera, nullptr);
   auto* text = host.Create("Text Tap")->AddComponent<TextTap>();
-  Press(KeyCode::B);
-  SceneObject* box = Spawned("Box 0");
-  host.Step(200);
-  const Vec3 start = box->transform().position();
-  ASSERT_LT(start.y, 0.4f) << "landed";
-
   auto mouse = [&](const Vec3& world) {
     const Vec3 p = camera->WorldToScreenPoint(world);
     Input::SetMousePosition({p.x, p.y});
   };
-  mouse(start);
-  Input::SetMouseButton(0, true);
-  host.Step(1);
-  ASSERT_EQ(hand->svRigidBody.get(), box->GetComponent<SVRigidbody>());
-  EXPECT_NE(std::find(text->lines.begin(), text->lines.end(), "Box 0"), text->lines.end())
-      << "the hand names what it holds";
+  for (bool hostBox : {false, true}) {
+    const char* name = hostBox ? "Host Box 0" : "Box 0";
+    SCOPED_TRACE(name);
+    Press(KeyCode::B, hostBox);
+    SceneObject* box = Spawned(name);
+    ASSERT_NE(box, nullptr);
+    host.Step(200);
+    const Vec3 start = box->transform().position();
+    ASSERT_LT(start.y, 0.4f) << "landed";
 
-  const Vec3 goal = start + Vec3{1.5f, 1.5f, 0};
-  mouse(goal);
-  host.Step(150);
-  const Vec3 held = box->transform().position();
-  EXPECT_GT(held.y, start.y + 1.0f) << "lifted";
-  EXPECT_NEAR(held.x, goal.x, 0.5f) << "moved with the cursor";
+    mouse(start);
+    Input::SetMouseButton(0, true);
+    host.Step(1);
+    if (hostBox)
+      EXPECT_EQ(hand->hostRigidBody.get(), box->GetComponent<host::HostBody>());
+    else
+      EXPECT_EQ(hand->svRigidBody.get(), box->GetComponent<SVRigidbody>());
+    EXPECT_NE(std::find(text->lines.begin(), text->lines.end(), name), text->lines.end())
+        << "the hand names what it holds";
 
-  Input::SetMouseButton(0, false);
-  host.Step(1);
-  EXPECT_EQ(hand->svRigidBody.get(), nullptr);
-  host.Step(100);
-  EXPECT_LT(box->transform().position().y, 0.4f) << "dropped";
-  EXPECT_NEAR(box->transform().position().x, goal.x, 0.8f) << "where it was carried";
+    const Vec3 goal = start + Vec3{1.5f, 1.5f, 0};
+    mouse(goal);
+    host.Step(150);
+    const Vec3 held = box->transform().position();
+    EXPECT_GT(held.y, start.y + 1.0f) << "lifted";
+    EXPECT_NEAR(held.x, goal.x, 0.5f) << "moved with the cursor";
+
+    Input::SetMouseButton(0, false);
+    host.Step(1);
+    EXPECT_EQ(hand->svRigidBody.get(), nullptr);
+    EXPECT_EQ(hand->hostRigidBody.get(), nullptr);
+    host.Step(100);
+    EXPECT_LT(box->transform().position().y, 0.4f) << "dropped";
+    EXPECT_NEAR(box->transform().position().x, goal.x, 0.8f) << "where it was carried";
+    SceneObject::Destroy(box);
+    host.Step(1);
+  }
 }
 
 }  // namespace
