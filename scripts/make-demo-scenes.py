@@ -214,10 +214,10 @@ def wheel_template(name):
         {"type": "SV.SVWheelCollider", "fields": {"r": 0.4, "s": 0.1}}]}
 
 
-def host_capsule_template(name, color):
+def host_capsule_template(name, color, body=None):
     """An inactive host-physics capsule along z, of the engine capsule's unit size."""
     return {"name": name, "active": False, "components": [
-        {"type": "host.HostBody"},
+        host_body(body),
         {"type": "host.CapsuleVolume", "fields": {"radius": 0.5, "height": 1, "direction": 2}},
         {"type": "SV.CapsuleHelper"}],
         "children": [display("StretchCapsule", None, color)]}
@@ -237,8 +237,10 @@ def boxstack_scene():
                capsule_template("CapsuleTemplate", engine["capsule"]),
                wheel_template("WheelTemplate"),
                host_template("HostBoxTemplate", "box", host["box"]),
-               host_template("HostSphereTemplate", "sphere", host["sphere"]),
-               host_capsule_template("HostCapsuleTemplate", host["capsule"]),
+               # The host has no rolling resistance: a stronger angular drag stands in
+               # for it, so a small host sphere or capsule does not roll off the ground.
+               host_template("HostSphereTemplate", "sphere", host["sphere"], {"angularDrag": 0.5}),
+               host_capsule_template("HostCapsuleTemplate", host["capsule"], {"angularDrag": 0.5}),
                {"name": "BoxStack", "components": [{"type": "SV.demo_boxstack", "fields": {
                    "box": {"ref": "BoxTemplate"}, "hostBox": {"ref": "HostBoxTemplate"},
                    "sphere": {"ref": "SphereTemplate"}, "hostSphere": {"ref": "HostSphereTemplate"},
@@ -275,13 +277,17 @@ def friction_scene():
     write("demo_friction", objects)
 
 
-def host_template(name, kind, color):
+def host_body(fields=None):
+    return {"type": "host.HostBody", "fields": fields} if fields else {"type": "host.HostBody"}
+
+
+def host_template(name, kind, color, body=None):
     """An inactive host-physics body (Bullet through the host) of the same unit shapes."""
     if kind == "box":
         shape, look = {"type": "host.BoxVolume", "fields": {"size": [1, 1, 1]}}, display("Cube", [1, 1, 1], color)
     else:
         shape, look = {"type": "host.SphereVolume", "fields": {"radius": 0.5}}, display("Sphere", [1, 1, 1], color)
-    return {"name": name, "active": False, "components": [{"type": "host.HostBody"}, shape], "children": [look]}
+    return {"name": name, "active": False, "components": [host_body(body), shape], "children": [look]}
 
 
 # --- basket: engine and host bodies dropped into an open box on the ground.
