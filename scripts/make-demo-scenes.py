@@ -26,9 +26,9 @@ def ground(size=120, color=(0.5, 0.58, 0.48, 1), host_shape=False):
         {"type": "host.BoxVolume", "fields": {"size": [size, 1, size], "center": [0, -0.5, 0]}},
         {"type": "SV.SVPlaneCollider"}],
         "children": [display("Plane", [size / 10.0, 1, size / 10.0], list(color), name="Floor")]}
-    if host_shape:  # solid ground for host-physics bodies
+    if host_shape:  # solid ground for host-physics bodies, its top a hair under the floor's picture
         o["children"].append({"name": "HostShape", "components": [
-            {"type": "host.BoxVolume", "fields": {"size": [size, 1, size], "center": [0, -0.5, 0]}}]})
+            {"type": "host.BoxVolume", "fields": {"size": [size, 1, size], "center": [0, -0.502, 0]}}]})
     return o
 
 

@@ -185,6 +185,8 @@ bool Viewer::LoadScene() {
 void Viewer::AfterSceneLoad() {
   host::Application& app = host::Application::Current();
   scene_ = &app.activeScene();
+  // A scene may load the next one itself (the demos' Return key): reload and the title follow it.
+  if (!scene_->path.empty()) options.scenePath = scene_->path;
   playable = SV::DemoControlsActive() > 0;
   host::Camera* sceneMain = nullptr;
   for (host::Camera* c : host::Camera::allCameras())
