@@ -175,6 +175,7 @@ class SolvaneRunner final : public Runner {
                {"solver sweeps", t.solverSweeps},
                {"integration", t.integration},
                {"other pass work", t.pass - t.islands - t.integration}};
+    s.rowSweeps = t.rowSweeps;
     return s;
   }
 
