@@ -13,6 +13,7 @@ struct Listed {
 constexpr Listed kDemos[] = {
     {"buggy", "Drive a buggy on hinge-2 wheels over ramps (arrows, Space resets, Tab cameras)"},
     {"demo_basket", "Drop engine and host-physics bodies into a basket (S/Space sphere, B box, Shift: host kind, Delete)"},
+    {"demo_boxstack", "Random boxes, spheres, capsules, compounds, wheels onto a pile (B S C X W; Shift: host kind)"},
     {"boxstack", "A stack of boxes settling and falling asleep; drag them with the left mouse button"},
     {"demo_chain", "Ten spheres on ball joints, the last one shaken up and down"},
     {"demo_friction", "A grid of blocks pushed sideways: push grows along x, mass along z; who slides and who sticks"},

@@ -1,11 +1,7 @@
 #include "demos/DemoTools.h"
 
-#include "demos/DemoCameras.h"
 #include "demos/DemoCatalog.h"
 #include "demos/DemoTypes.h"
-#include "demos/Hand.h"
-#include "demos/PhysicsHand.h"
-#include "engine/EngineTypes.h"
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/joints/SVJoint.h"
 #include "host/app/Application.h"
@@ -73,24 +69,8 @@ HOST_DEFINE_COMPONENT(CameraSavePosRot, "SV.CameraSavePosRot") {
   t.Field("eulerAngles", &CameraSavePosRot::eulerAngles);
 }
 
-void RegisterDemoTools() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  RegisterEngineTypes();
-  RegisterDemoTypes();  // the demo scenes' controllers, so any demo scene loads
-  host::TypeRegistry& r = host::TypeRegistry::Instance();
-  r.Add<PhysicsHand>();
-  r.Add<Hand>();
-  r.Add<MouseCameraControl>();
-  r.Add<RTSCamera>();
-  r.Add<MTPCamera>();
-  r.Add<FlyCamera2D>();
-  r.Add<SetJointSpringAndDamping>();
-  r.Add<testrbody>();
-  r.Add<DemoSceneSwitcher>();
-  r.Add<Destruct>();
-  r.Add<CameraSavePosRot>();
-}
+// The demo scenes carry these tools, so they are registered with the scenes'
+// controllers.
+void RegisterDemoTools() { RegisterDemoTypes(); }
 
 }  // namespace SV

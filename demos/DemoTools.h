@@ -13,8 +13,9 @@ namespace SV {
 
 class SVJoint;
 
-// Registers the mouse hand, the demo cameras and the components below; safe
-// to call more than once.
+// Registers the mouse hand, the demo cameras and the components below (with
+// every other demo component, as RegisterDemoTypes does); safe to call more
+// than once.
 void RegisterDemoTools();
 
 // Every frame: joint.cfm = 1 / (h spring + damping) and

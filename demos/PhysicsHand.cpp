@@ -5,6 +5,7 @@
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/collision/SVRayCollider.h"
 #include "engine/core/SVEngine.h"
+#include "engine/debug/SVGUI.h"
 #include "host/input/Input.h"
 #include "host/physics/HostBody.h"
 #include "host/physics/Physics.h"
@@ -41,6 +42,9 @@ void PhysicsHand::ShowLine(bool on) {
 
 void PhysicsHand::OnFrame() {
   if (host::Input::GetMouseButtonDown(0)) Pick(host::Input::mousePosition());
+  // What the hand holds is named on screen, in red like the carrying hand's held objects.
+  host::Component* held = svRigidBody ? static_cast<host::Component*>(svRigidBody.get()) : hostRigidBody.get();
+  if (SVGUI* gui = SVGUI::Instance(); gui && held) gui->AddTextU(held->sceneObject().name, host::Color::red(), 0.0f);
 }
 
 void PhysicsHand::Pick(const Vec3& mousePosition) {

@@ -3,7 +3,8 @@
 // camera's ray through the cursor, picks the nearest engine body or
 // non-kinematic host body it meets, and while the button is held pulls the
 // picked point towards the cursor (kept at the picked distance) with a spring
-// force damped by the point's velocity. Put it on an object with an
+// force damped by the point's velocity; the held body's name shows through
+// SVGUI when the scene has one. Put it on an object with an
 // SV.SVRayCollider (the picking ray, kept disabled) and a host.LineDisplay
 // (the drag line).
 #include "engine/collision/SVCollision.h"

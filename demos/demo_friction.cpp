@@ -34,7 +34,10 @@ void demo_friction::OnCreate() {
   }
 }
 
-void demo_friction::OnFrame() {
+// The push is a steady force, so it goes in once per fixed step: forces added
+// in the frame hook pile up until the next step, which would scale the push
+// with the frame rate (2.4 times at 120 frames a second).
+void demo_friction::OnFixedStep() {
   for (int i = 0; i < N1; ++i)
     for (int j = 0; j < N2; ++j)
       if (host::SceneObject* b = body[i][j].get())

@@ -1,7 +1,7 @@
 #pragma once
 // A 10 x 10 grid of flat blocks under weak gravity, pushed sideways every
-// frame: the push grows with i (along x), the mass with j (along z), so the
-// blocks whose push beats their friction slide ("SV.demo_friction").
+// fixed step: the push grows with i (along x), the mass with j (along z), so
+// the blocks whose push beats their friction mu m g slide ("SV.demo_friction").
 #include <array>
 
 #include "host/scene/Component.h"
@@ -29,7 +29,7 @@ class demo_friction : public host::Component {
   static float Mass(int j) { return float(j + 1) * MASS; }
 
   void OnCreate() override;
-  void OnFrame() override;
+  void OnFixedStep() override;
   void OnGui() override;
 
  private:

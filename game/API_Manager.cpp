@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "game/RunLog.h"
 #include "game/packages/gif/GifImage.h"
@@ -232,12 +233,37 @@ void API_Manager::OnDestroy() {
 
 HOST_DEFINE_COMPONENT(PromotionSlot, "game.PromotionSlot") { t.Field("slot", &PromotionSlot::slot); }
 
+namespace {
+
+// The panels holding a slot, in the order they came on screen. Overlays open
+// above the panel they cover (the quit prompt over the main menu), so only the
+// last one's slot shows: a covered panel's button would sit over the shade and
+// take clicks meant for the overlay.
+std::vector<PromotionSlot*>& OpenPanels() {
+  static std::vector<PromotionSlot*> open;
+  return open;
+}
+
+void SetShow(int slot, bool show) {
+  if (slot >= 0 && slot < gif::SlotCount) gif::GifSlots::show[static_cast<std::size_t>(slot)] = show;
+}
+
+void ShowTopmost() {
+  for (PromotionSlot* p : OpenPanels()) SetShow(p->slot, false);
+  if (!OpenPanels().empty()) SetShow(OpenPanels().back()->slot, true);
+}
+
+}  // namespace
+
 void PromotionSlot::OnEnable() {
-  if (slot >= 0 && slot < gif::SlotCount) gif::GifSlots::show[static_cast<std::size_t>(slot)] = true;
+  OpenPanels().push_back(this);
+  ShowTopmost();
 }
 
 void PromotionSlot::OnDisable() {
-  if (slot >= 0 && slot < gif::SlotCount) gif::GifSlots::show[static_cast<std::size_t>(slot)] = false;
+  std::erase(OpenPanels(), this);
+  SetShow(slot, false);
+  ShowTopmost();
 }
 
 }  // namespace game

@@ -88,6 +88,8 @@ class API_Manager : public host::Component {
 
 // Sets one promotion slot's show flag while its object is active: place it on
 // the panel a slot belongs to (0 quit prompt, 1 result, 2 fail, 3 pause, 4 main menu).
+// When two such panels are on screen, the one that opened last covers the
+// other, and only its slot shows.
 class PromotionSlot : public host::Component {
   HOST_COMPONENT(PromotionSlot)
  public:

@@ -7,8 +7,11 @@
 #include <limits>
 #include <map>
 
+#include "demos/DemoCameras.h"
 #include "demos/DemoTypes.h"
+#include "demos/PhysicsHand.h"
 #include "engine/bodies/SVRigidbody.h"
+#include "engine/collision/SVCollider.h"
 #include "engine/collision/SVPlaneCollider.h"
 #include "engine/collision/SVTerrainCollider.h"
 #include "engine/collision/SVTrimeshCollider.h"
@@ -182,14 +185,29 @@ bool Viewer::LoadScene() {
 void Viewer::AfterSceneLoad() {
   host::Application& app = host::Application::Current();
   scene_ = &app.activeScene();
+  // A scene may load the next one itself (the demos' Return key): reload and the title follow it.
+  if (!scene_->path.empty()) options.scenePath = scene_->path;
   playable = SV::DemoControlsActive() > 0;
-  const bool useSceneCameras = options.sceneCamera || playable;
   host::Camera* sceneMain = nullptr;
-  for (host::Camera* c : std::vector<host::Camera*>(host::Camera::allCameras())) {
-    if (c == camera) continue;
-    if (!sceneMain && c->sceneObject().CompareTag("MainCamera")) sceneMain = c;
-    if (!useSceneCameras) c->SetEnabled(false);  // the viewer's camera shows the scene
-  }
+  for (host::Camera* c : host::Camera::allCameras())
+    if (c != camera && c->sceneObject().CompareTag("MainCamera")) {
+      sceneMain = c;
+      break;
+    }
+  sceneCameraControl = sceneMain && (sceneMain->sceneObject().GetComponent<SV::MouseCameraControl>() ||
+                                     sceneMain->sceneObject().GetComponent<SV::RTSCamera>() ||
+                                     sceneMain->sceneObject().GetComponent<SV::MTPCamera>() ||
+                                     sceneMain->sceneObject().GetComponent<SV::FlyCamera2D>());
+  const bool useSceneCameras = options.sceneCamera || playable || sceneCameraControl;
+  sceneCameras_ = useSceneCameras && sceneMain;
+  if (!useSceneCameras)
+    for (host::Camera* c : std::vector<host::Camera*>(host::Camera::allCameras()))
+      if (c != camera) c->SetEnabled(false);  // the viewer's camera shows the scene
+  // One hand per scene: a scene's own mouse hand replaces the viewer's.
+  sceneHand_ = false;
+  for (SV::PhysicsHand* h : host::SceneObject::FindObjectsOfType<SV::PhysicsHand>())
+    if (h != mouseHand) sceneHand_ = true;
+  if (mouseHand) mouseHand->SetEnabled(!sceneHand_);
   camera->SetEnabled(!(useSceneCameras && sceneMain));
   if (sceneMain && !useSceneCameras) {
     host::Transform& t = sceneMain->transform();
@@ -271,7 +289,8 @@ void Viewer::OnFrame() {
     if (Input::GetKeyDown(KeyCode::Escape)) inspector.selected.reset();
     if (Input::GetKeyDown(KeyCode::G) && window) window->renderer().settings.grid = !window->renderer().settings.grid;
   }
-  if (Input::GetMouseButtonDown(0) && freeCamera->mouseEnabled) Pick();
+  // In a scene with a mouse hand of its own the left button is the hand's; the inspector still selects.
+  if (Input::GetMouseButtonDown(0) && freeCamera->mouseEnabled && !sceneHand_) Pick();
 
   ++fpsFrames_;
   fpsTime_ += host::Time::unscaledDeltaTime();
@@ -351,6 +370,8 @@ void Viewer::DrawShapes() {
       bool anyVolume = false;
       for (host::Volume* v : o.GetComponents<host::Volume>()) {
         if (!v->enabled()) continue;
+        // A bare trigger (a hand's reach, a zone) is no solid to show; an engine collider's volume is.
+        if (v->isTrigger && !o.GetComponent<SV::SVCollider>()) continue;
         anyVolume = true;
         host::ShapeDims d = v->worldDims();
         Vec3 c = v->worldCenter();
@@ -448,10 +469,14 @@ void Viewer::DrawUi(host::Application& app) {
     if (!loadError_.empty()) ImGui::TextColored(ImVec4(1, 0.45f, 0.35f, 1), "%s", loadError_.c_str());
     if (showHelp) {
       ImGui::Separator();
-      ImGui::TextDisabled("right drag look, middle drag pan, wheel zoom");
-      ImGui::TextDisabled("WASD/arrows fly, Q/E down/up, Shift fast, F frame");
-      ImGui::TextDisabled(playable ? "click select, Pause key pause, N step, P physics"
-                                   : "click select, Space pause, N step, P physics");
+      if (sceneCameras_) {
+        ImGui::TextDisabled("the scene's own camera and keys show it");
+      } else {
+        ImGui::TextDisabled("right drag look, middle drag pan, wheel zoom");
+        ImGui::TextDisabled("WASD/arrows fly, Q/E down/up, Shift fast, F frame");
+      }
+      const char* click = sceneHand_ ? "left drag pulls bodies" : "click select";
+      ImGui::TextDisabled("%s, %s pause, N step, P physics", click, playable ? "Pause key" : "Space");
       ImGui::TextDisabled(playable ? "I inspector, R reload, G grid, F12 screenshot, F11 full screen"
                                    : "Tab inspector, R reload, G grid, F12 screenshot, F11 full screen");
       ImGui::TextDisabled("awake bodies orange, asleep blue, static grey");

@@ -31,6 +31,7 @@ class Viewer : public host::Component {
   host::WindowBackend* window = nullptr;
   FreeCamera* freeCamera = nullptr;
   host::Camera* camera = nullptr;
+  host::Component* mouseHand = nullptr;  // the viewer's own, idle while the scene brings one
   Inspector inspector;
 
   bool paused = false;
@@ -39,6 +40,8 @@ class Viewer : public host::Component {
   // The scene has a demo controller of its own (a car to drive, ...): its
   // cameras show it and Space and Tab are its keys.
   bool playable = false;
+  // The scene's main camera has a camera controller of its own: it shows the scene.
+  bool sceneCameraControl = false;
 
   void OnStart() override;
   void OnFrame() override;
@@ -57,6 +60,8 @@ class Viewer : public host::Component {
   // Frames the selection, or with nothing selected (or whole set) what moves.
   void FrameSelection(bool whole = false);
   host::Scene* scene_ = nullptr;
+  bool sceneHand_ = false;     // the scene has a mouse hand of its own
+  bool sceneCameras_ = false;  // the scene's cameras show it
   bool stepRequested_ = false;
   bool stepping_ = false;
   float savedTimeScale_ = 1.0f;

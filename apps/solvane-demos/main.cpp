@@ -146,6 +146,7 @@ int main(int argc, char** argv) {
   v->window = window.get();
   v->camera = camera;
   v->freeCamera = freeCamera;
+  v->mouseHand = hand;
   window->onImGui = [v, &menu](host::Application& a) {
     v->DrawUi(a);
     menu.Draw(*v);

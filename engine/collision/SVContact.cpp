@@ -89,9 +89,15 @@ void SVContact::getInfo1(Info1& info) {
 //                     vN - bounce (u - vN) when the approach speed -(u - vN) exceeds bounce_vel,
 //                     u = J.v before the step;
 //   friction along ti J = [ ti, r1 x ti, -ti, -(r2 x ti) ],  J.v = motion_i,
-//                     |lambda| <= mu_i / contacts (times the normal force with Approx1_i);
+//                     |lambda| <= mu_i / contacts, or with Approx1_i mu_i times this
+//                     point's normal force;
 //   rolling about ai  J = [ 0, ai, 0, -ai ],  J.v = 0,
-//                     |lambda| <= rho_i |w . ai| / contacts, w = w1 - w2.
+//                     |lambda| <= rho_i |w . ai| / contacts (with Approx1 times the
+//                     normal force, not shared), w = w1 - w2.
+// A plain bound is a force limit of the whole pair, shared out among its
+// points. A bound that scales with the normal force is not shared again: each
+// point's normal force already is its part of the load, so the pair holds
+// mu m g however many points its test found.
 void SVContact::getInfo2(ConstraintRows J, const StepContext& step) {
   SVSurfaceParameters& s = surface();
   SVRigidbody* B1 = FirstBody();
@@ -153,8 +159,9 @@ void SVContact::getInfo2(ConstraintRows J, const StepContext& step) {
       r.J2a = -Vec3::Cross(r2, t);
     }
     if (motion) r.c = speed;
-    r.lo = -(mu * oneOverNumContacts);
-    r.hi = mu * oneOverNumContacts;
+    const float bound = approx ? mu : mu * oneOverNumContacts;
+    r.lo = -bound;
+    r.hi = bound;
     if (approx) r.findex = 0;
     if (slip) r.cfm = slipCfm;
     ++k;
@@ -177,9 +184,9 @@ void SVContact::getInfo2(ConstraintRows J, const StepContext& step) {
       r.cfm = cfm;
       r.J1a = axes[j];
       if (B2) r.J2a = -axes[j];
-      float g = std::fabs(Vec3::Dot(w, axes[j]));
-      r.lo = -(g * rhos[j] * oneOverNumContacts);
-      r.hi = g * rhos[j] * oneOverNumContacts;
+      const float bound = std::fabs(Vec3::Dot(w, axes[j])) * rhos[j] * (approx[j] ? 1.0f : oneOverNumContacts);
+      r.lo = -bound;
+      r.hi = bound;
       if (approx[j]) r.findex = 0;
       ++k;
     }

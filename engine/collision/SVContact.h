@@ -20,7 +20,7 @@ class SVContact : public SVJoint {
   // Run-time state
   SVContactGeom contactGeom;        // the contact point
   SVContactInfo contactInfo;        // its surface and first friction direction
-  float oneOverNumContacts = 1.0f;  // 1 / points of the pair; scales every friction bound
+  float oneOverNumContacts = 1.0f;  // 1 / points of the pair; shares out the force-limit friction bounds
   bool reverse = false;             // bodies swapped on attach; rows use the negated normal
 
   SVContact();

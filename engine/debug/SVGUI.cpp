@@ -29,6 +29,9 @@ host::Routine SVGUI::ShowText(std::vector<BlockOfText>& texts, BlockOfText block
 }
 
 void SVGUI::OnGui() {
+  // The tint goes back as it was: what other components draw later in the
+  // pass (the logo) must not take the last line's colour.
+  const host::Color before = host::Gui::color;
   host::Rect r{LEFT, TOP, WIDTH, HEIGHT};
   for (const auto* list : {&blockOfTextUpdates, &blockOfTextEvents})
     for (const BlockOfText& b : *list) {
@@ -36,6 +39,7 @@ void SVGUI::OnGui() {
       host::Gui::Label(r, b.text);
       r.y += LINE_SPACING;
     }
+  host::Gui::color = before;
 }
 
 }  // namespace SV

@@ -242,6 +242,43 @@ TEST_F(SolvaneSimTest, InputScriptDrivesTheBuggy) {
   fs::remove_all(dir);
 }
 
+// The box stack fed by a key script: each engine key adds its body (a
+// compound is one), Shift makes the host's kind instead (not an engine body),
+// and after 15 s every engine body has come to rest asleep.
+TEST_F(SolvaneSimTest, InputScriptFillsTheBoxStackAndThePileSleeps) {
+  const fs::path dir = fs::temp_directory_path() / ("solvane_sim_boxstack_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  nlohmann::json events = nlohmann::json::array();
+  int frame = 1;
+  for (const char* key : {"b", "s", "c", "x", "w"}) {
+    events.push_back({{"frame", frame}, {"key", key}, {"down", true}});
+    events.push_back({{"frame", frame + 1}, {"key", key}, {"down", false}});
+    frame += 20;
+  }
+  events.push_back({{"frame", frame}, {"key", "left shift"}, {"down", true}});
+  events.push_back({{"frame", frame + 1}, {"key", "b"}, {"down", true}});
+  events.push_back({{"frame", frame + 2}, {"key", "b"}, {"down", false}});
+  events.push_back({{"frame", frame + 2}, {"key", "left shift"}, {"down", false}});
+  std::ofstream(dir / "pile.json") << events.dump();
+
+  SimRun r = Sim(Scene("demo_boxstack") + " --steps 750 --every 250 --input " + ShellQuote((dir / "pile.json").string()));
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.out.size(), 3u);
+  nlohmann::json last = nlohmann::json::parse(r.out[2]);
+  std::vector<std::string> names;
+  for (const auto& b : last["bodies"]) {
+    names.push_back(b["name"]);
+    EXPECT_FALSE(b["awake"].get<bool>()) << b["name"] << " asleep after 15 s";
+    EXPECT_GT(b["pos"][1].get<double>(), 0.0) << b["name"] << " on the ground";
+  }
+  std::sort(names.begin(), names.end());
+  const std::vector<std::string> expected = {"BoxStack/Box 0", "BoxStack/Capsule 2", "BoxStack/Compound 3",
+                                             "BoxStack/Sphere 1", "BoxStack/Wheel 4"};
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(last["contacts"], 0) << "asleep bodies make no contacts";
+  fs::remove_all(dir);
+}
+
 TEST_F(SolvaneSimTest, HelpAndBadArguments) {
   SimRun help = Sim("--help");
   EXPECT_EQ(help.status, 0);

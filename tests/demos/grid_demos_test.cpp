@@ -10,6 +10,7 @@
 #include "demos/demo_chain.h"
 #include "demos/demo_friction.h"
 #include "engine/bodies/SVRigidbody.h"
+#include "engine/collision/SVSurfaceParameters.h"
 #include "engine/core/SVEngine.h"
 #include "engine/joints/SVBall.h"
 #include "host/app/HostTypes.h"
@@ -63,41 +64,58 @@ TEST(DemoChainTest, TenLinksOnNineBallJointsShakenWithoutStretching) {
   EXPECT_LT(worst, 0.1f * reach) << "a link pulled away from its neighbour";
 }
 
-TEST(DemoFrictionTest, HeavierBlocksAndWeakerPushesMoveLess) {
-  DemoScene d("demo_friction");
-  ASSERT_NE(d.scene, nullptr);
-  auto* grid = d.scene->FindByPath("Friction")->GetComponent<demo_friction>();
-  ASSERT_NE(SVEngine::Instance(), nullptr);
-  EXPECT_EQ(SVEngine::Instance()->Gravity, (Vec3{0.0f, -0.5f, 0.0f}));
-  EXPECT_FLOAT_EQ(demo_friction::Mass(0), 0.2f);
-  EXPECT_FLOAT_EQ(demo_friction::Push(9), 0.5f);
-  EXPECT_FLOAT_EQ(demo_friction::Mass(9), 2.0f);
-  EXPECT_FLOAT_EQ(demo_friction::Push(0), 0.05f);
-  d.host.Step(100);  // 2 s
-  float moved[10][10];
-  for (int i = 0; i < 10; ++i) {
-    for (int j = 0; j < 10; ++j) {
-      host::SceneObject* b = grid->Block(i, j);
-      ASSERT_NE(b, nullptr);
-      EXPECT_EQ(b->name, "body " + std::to_string(i) + "," + std::to_string(j));
-      EXPECT_FLOAT_EQ(b->GetComponent<SVRigidbody>()->mass.mass, demo_friction::Mass(j));
-      moved[i][j] = b->transform().position().x - 0.4f * i;
-      EXPECT_GT(moved[i][j], -0.01f) << "pushed along +x only";
-    }
-  }
-  for (int i = 0; i < 10; ++i) {
-    for (int j = 0; j < 10; ++j) {
-      SCOPED_TRACE(::testing::Message() << "block " << i << "," << j);
-      if (i > 0) {
-        EXPECT_GE(moved[i][j], moved[i - 1][j] - 0.01f) << "a stronger push moves it no less";
+// The grid against mu m g with the scene's own surface: a block whose push is
+// below its limit stays put, one above it slides the distance its net force
+// (push - mu m g) gives it. Run at one frame per fixed step and at frames of
+// 1/120 s (the push must not grow with the frame rate).
+TEST(DemoFrictionTest, BlocksMoveInThePatternMuMGPredicts) {
+  struct Rate {
+    const char* name;
+    double frameSeconds;
+    int frames;
+  } rates[] = {{"a frame per step", 0.02, 100}, {"120 frames a second", 1.0 / 120.0, 240}};
+  for (const Rate& rate : rates) {
+    SCOPED_TRACE(rate.name);
+    DemoScene d("demo_friction");
+    ASSERT_NE(d.scene, nullptr);
+    auto* grid = d.scene->FindByPath("Friction")->GetComponent<demo_friction>();
+    SVEngine* world = SVEngine::Instance();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->Gravity, (Vec3{0.0f, -0.5f, 0.0f}));
+    ASSERT_NE(world->DefaultSurface(), nullptr);
+    const float mu = world->DefaultSurface()->mu;
+    EXPECT_GT(mu, 0.0f);
+    EXPECT_FLOAT_EQ(demo_friction::Mass(0), 0.2f);
+    EXPECT_FLOAT_EQ(demo_friction::Push(9), 0.5f);
+    EXPECT_FLOAT_EQ(demo_friction::Mass(9), 2.0f);
+    EXPECT_FLOAT_EQ(demo_friction::Push(0), 0.05f);
+
+    d.host.StepFrames(rate.frames, rate.frameSeconds);  // 2 s
+    const float pushedFor = float(world->PassCount()) * 0.02f;
+    int sliding = 0;
+    for (int i = 0; i < 10; ++i) {
+      for (int j = 0; j < 10; ++j) {
+        SCOPED_TRACE(::testing::Message() << "block " << i << "," << j);
+        host::SceneObject* b = grid->Block(i, j);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->name, "body " + std::to_string(i) + "," + std::to_string(j));
+        const float m = demo_friction::Mass(j);
+        EXPECT_FLOAT_EQ(b->GetComponent<SVRigidbody>()->mass.mass, m);
+        const float moved = b->transform().position().x - 0.4f * float(i);
+        const float net = demo_friction::Push(i) - mu * m * demo_friction::GRAVITY;
+        if (std::fabs(net) < 1e-4f) continue;  // right at the limit: either way
+        if (net < 0.0f) {
+          EXPECT_LT(std::fabs(moved), 0.002f) << "below its friction limit: held";
+        } else {
+          ++sliding;
+          const float expected = 0.5f * net / m * pushedFor * pushedFor;
+          EXPECT_NEAR(moved, expected, 0.05f * expected) << "slides as its net force drives it";
+        }
       }
-      if (j > 0) {
-        EXPECT_LE(moved[i][j], moved[i][j - 1] + 0.01f) << "a heavier block moves no more";
-      }
     }
+    // mu 1: the limit is 0.1 (j + 1) against a push of 0.05 (i + 1).
+    EXPECT_EQ(sliding, 8 + 6 + 4 + 2);
   }
-  EXPECT_LT(std::abs(moved[0][9]), 0.01f) << "heaviest block, weakest push: held by friction";
-  EXPECT_GT(moved[9][0], 1.0f) << "lightest block, strongest push: slides";
 }
 
 }  // namespace

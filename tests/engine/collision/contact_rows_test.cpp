@@ -154,8 +154,9 @@ TEST_F(ContactRows, FrictionRowsTangentsBoundsAndFlags) {
   EXPECT_TRUE(host::Approx(rows[1].J2a, -Vec3::Cross(p, t1)));
   EXPECT_EQ(rows[2].J1l, t2);
   for (int i = 1; i < 3; ++i) {
-    EXPECT_FLOAT_EQ(rows[i].lo, -0.25f);
-    EXPECT_FLOAT_EQ(rows[i].hi, 0.25f);
+    // Scaled by this point's own normal force, which is already its share.
+    EXPECT_FLOAT_EQ(rows[i].lo, -1.0f);
+    EXPECT_FLOAT_EQ(rows[i].hi, 1.0f);
     EXPECT_EQ(rows[i].findex, 0);
   }
   EXPECT_FLOAT_EQ(rows[1].c, 0.7f);
@@ -211,7 +212,8 @@ TEST_F(ContactRows, RollingRowsBoundedByRelativeSpin) {
     EXPECT_EQ(r.J1l, Vec3{});
     EXPECT_EQ(r.J1a, axes[j]);
     EXPECT_EQ(r.J2a, -axes[j]);
-    float bound = 0.1f * std::fabs(Vec3::Dot({2, 1, 0}, axes[j])) * 0.5f;
+    // The row scaled by the normal force (about the normal) is not shared out.
+    float bound = 0.1f * std::fabs(Vec3::Dot({2, 1, 0}, axes[j])) * (j == 2 ? 1.0f : 0.5f);
     EXPECT_FLOAT_EQ(r.hi, bound);
     EXPECT_FLOAT_EQ(r.lo, -bound);
     EXPECT_EQ(r.findex, j == 2 ? 0 : -1);

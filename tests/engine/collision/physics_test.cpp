@@ -35,14 +35,13 @@ class Physics : public CollisionScene {
 };
 
 
-// The friction bound of each of the four corner contacts is
-// mu * oneOverNumContacts * its normal force, so the box holds while
-// tan(angle) < mu / 4.
+// The friction bound of each of the four corner contacts is mu times its own
+// normal force, so the box holds while tan(angle) < mu.
 class SlopeFriction : public Physics {
  public:
   float Slide(float degrees) {
     surface->SetMode(Mode::Approx1_1 | Mode::Approx1_2);
-    surface->mu = 2.0f;
+    surface->mu = 0.5f;
     Quat tilt = Quat::AngleAxis(degrees, {0, 0, 1});
     Plane("Slope", {0, 0, 0}, tilt);
     SVBoxCollider* box = DynamicBox("Box", tilt * Vec3{0, 0.5f, 0}, tilt);
@@ -53,14 +52,14 @@ class SlopeFriction : public Physics {
   }
 };
 
-const float kFrictionAngle = std::atan(2.0f * 0.25f) / kDeg;  // 26.57 degrees
+const float kFrictionAngle = std::atan(0.5f) / kDeg;  // 26.57 degrees
 
 TEST_F(SlopeFriction, BoxHoldsJustBelowTheFrictionAngle) {
   EXPECT_LT(Slide(kFrictionAngle - 2.0f), 0.01f);
 }
 
 TEST_F(SlopeFriction, BoxSlidesJustAboveTheFrictionAngle) {
-  // Two seconds at the net acceleration g (sin - mu/4 cos) cover about 0.3.
+  // Two seconds at the net acceleration g (sin - mu cos) cover about 0.3.
   EXPECT_GT(Slide(kFrictionAngle + 2.0f), 0.15f);
 }
 

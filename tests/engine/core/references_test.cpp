@@ -33,7 +33,7 @@ class DestroyMidRun : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(host.app().LoadSceneFile(std::string(SOLVANE_ASSETS_DIR) + "/scenes/" + name + ".scene.json", &error))
         << error;
-    host.Step(20);  // the boxes rest on each other: contacts in every pass
+    host.Step(5);  // the boxes rest on each other, still awake: contacts in every pass
   }
   SVEngine& World() { return *SVEngine::Instance(); }
   host::SceneObject& Object(const char* name) {

@@ -92,6 +92,7 @@ TEST(SVGUITest, UpdateLinesThenEventLinesOneUnderTheOtherInTheirColours) {
     EXPECT_EQ(drawn[i]->color, expected[i].color);
     EXPECT_EQ(drawn[i]->rect, host::Rect(20, expected[i].y, 1000, 100));
   }
+  EXPECT_EQ(host::Gui::color, Color::white()) << "what is drawn after the lines keeps its own tint";
 
   // Next frame the update lines are gone and the event line moves up.
   f.host.StepFrames(1, 0.02);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -66,6 +67,21 @@ TEST(PromotionGame, SlotsFillInOrderAndOpenTheirStorePages) {
   const std::vector<std::string> expected = {"/feed.txt", "/trucktrials.gif", "/marblemaze.gif", "/ropeswing.gif",
                                              "/blocktower.gif", "/harbourracer.gif"};
   EXPECT_EQ(server.Requests(), expected);
+}
+
+// The quit prompt opens over the main menu: its slot shows and the menu's,
+// under the prompt's shade, does not; closing the prompt brings the menu's back.
+TEST(PromotionGame, TheQuitPromptCoversTheMenuSlot) {
+  feed_test::FeedServer server;
+  ASSERT_TRUE(server.running());
+  GameRun run = RunGame(server, "feed.txt",
+                        std::string(kToMenu) + R"(, {"press": "Exit"}, {"print": "prompt"}, {"press": "No"}, {"print": "back"}])");
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run.lines.size(), 4u);
+  for (auto [line, slot] : {std::pair{1, 4}, std::pair{2, 0}, std::pair{3, 4}}) {
+    ASSERT_EQ(run.lines[line]["promotion"].size(), 5u) << line;
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(Slot(run.lines[line], k)["shown"].get<bool>(), k == slot) << line << " slot " << k;
+  }
 }
 
 TEST(PromotionGame, APictureThatNeverArrivesHoldsTheLaterSlotsBack) {
