@@ -178,6 +178,7 @@ class SolvaneRunner final : public Runner {
                {"solver sweeps", t.solverSweeps},
                {"integration", t.integration},
                {"other pass work", t.pass - t.islands - t.integration}};
+    s.rowSweeps = t.rowSweeps;
     if (!inTurn_) {
       // Islands solved at once are timed as one section; the search also
       // counts their rows and takes their shuffle draws.

@@ -30,6 +30,7 @@ struct Result {
   double peakRssMb = 0;
   double quality = 0;
   char split[512] = {};      // "name=seconds;..." per step, Solvane only, from a profiled run
+  double nsPerRowSweep = 0;  // the sweeps' time per row and sweep, from the same run
 };
 
 struct Case {
@@ -87,12 +88,15 @@ Result RunCase(const Case& c, bool profile) {
     case Quality::JointError: r.quality = deepest; break;
   }
   std::string split;
-  for (auto& [name, seconds] : runner->Split().parts) {
+  const PassSplit parts = runner->Split();
+  for (auto& [name, seconds] : parts.parts) {
     char buf[96];
     std::snprintf(buf, sizeof buf, "%s=%.6f;", name.c_str(), seconds / scene.measureSteps);
     split += buf;
   }
   std::snprintf(r.split, sizeof r.split, "%s", split.c_str());
+  for (auto& [name, seconds] : parts.parts)
+    if (name == "solver sweeps" && parts.rowSweeps > 0) r.nsPerRowSweep = seconds * 1e9 / parts.rowSweeps;
   return r;
 }
 
@@ -239,6 +243,7 @@ void PrintTable() {
       first = false;
       pos = semi + 1;
     }
+    if (c.result.nsPerRowSweep > 0) std::printf("; sweeps %.1f ns per row and sweep", c.result.nsPerRowSweep);
     std::printf("\n");
   }
   std::fflush(stdout);
@@ -318,6 +323,7 @@ int main(int argc, char** argv) {
           Result profiled = RunIsolated(*cp, true);
           if (profiled.ok) {
             std::memcpy(cp->result.split, profiled.split, sizeof profiled.split);
+            cp->result.nsPerRowSweep = profiled.nsPerRowSweep;
             std::fprintf(stderr, "  %-22s %-8s %2d iterations: %8.3f ms/step with the part timers on\n",
                          cp->scene.c_str(), cp->engine.c_str(), cp->iterations, profiled.medianStep * 1e3);
           }

@@ -15,6 +15,7 @@ struct PassTimings {
   double solverSweeps = 0; // the over-relaxed sweeps alone (islands solved in turn only)
   double integration = 0;  // integrating every body and writing its pose
   double pairTests = 0;    // exact pair tests and contact set-up, during the host's overlap reports
+  double rowSweeps = 0;    // rows times sweeps relaxed in solverSweeps
   int passes = 0;
 
   void Reset() {

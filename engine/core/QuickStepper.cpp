@@ -70,30 +70,27 @@ void SVEngine::SolveIsland(std::span<SVRigidbody* const> body, std::span<SVJoint
   std::span<BodyInfo> binfo(work.binfo.data(), std::size_t(nb));
 
   if (m > 0) {
-    for (Constraint& r : J) r.Reset();
+    // Each joint's rows: reset, filled by the joint, its friction indices made
+    // island rows and its bodies' island indices written, while they are in cache.
     for (int k = 0; k < n; ++k) {
       const Info1& info = jinfo[k];
+      SVJoint* j = joint[k];
       ConstraintRows rows = J.subspan(std::size_t(info.ofs), std::size_t(info.m));
-      joint[k]->getInfo2(rows, step);
-      for (Constraint& r : rows) {
-        if (r.findex < 0) continue;
-        // A friction index outside the joint's own rows is a joint fault; drop the coupling.
-        assert(r.findex < info.m);
-        r.findex = r.findex < info.m ? r.findex + info.ofs : -1;
-      }
-    }
-
-    for (int k = 0; k < n; ++k) {
-      const Info1& info = jinfo[k];
-      const SVRigidbody* first = joint[k]->FirstBody();
-      const SVRigidbody* second = joint[k]->SecondBody();
+      for (Constraint& r : rows) r.Reset();
+      j->getInfo2(rows, step);
+      const SVRigidbody* first = j->FirstBody();
+      const SVRigidbody* second = j->SecondBody();
       int b1 = first ? first->tag : -1;
       int b2 = second ? second->tag : -1;
       assert(b1 >= 0 && b1 < nb && body[b1] == first);
       assert(b2 < nb && (b2 < 0 || body[b2] == second));
-      for (Constraint& r : J.subspan(std::size_t(info.ofs), std::size_t(info.m))) {
+      for (Constraint& r : rows) {
         r.b1 = b1;
         r.b2 = b2;
+        if (r.findex < 0) continue;
+        // A friction index outside the joint's own rows is a joint fault; drop the coupling.
+        assert(r.findex < info.m);
+        r.findex = r.findex < info.m ? r.findex + info.ofs : -1;
       }
     }
     for (int i = 0; i < nb; ++i) {
@@ -103,18 +100,7 @@ void SVEngine::SolveIsland(std::span<SVRigidbody* const> body, std::span<SVJoint
       bi.tmp1a = bi.invI.MultiplyVector(b.tacc) + b.velocities.current.angular * stepsPerSecond;
     }
 
-    multiply_J(m, J, binfo);
-
-    for (Constraint& r : J) {
-      r.rhs = stepsPerSecond * r.c - r.rhs;
-      r.cfm = r.cfm * stepsPerSecond;
-      r.lambda = 0.0f;
-    }
-
-    {
-      PassTimer sweeps(PassTimings::Instance().solverSweeps);
-      SOR_LCP_Managed(m, J, nb, binfo, step.qs, work.sweep, step.generator);
-    }
+    SolveIslandRows(m, J, nb, binfo, stepsPerSecond, step.qs, work.sweep, step.generator);
 
     for (int i = 0; i < nb; ++i) {
       SVRigidbody& b = *body[i];

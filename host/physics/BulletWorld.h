@@ -167,14 +167,19 @@ struct PhysicsWorld::Impl {
   int FilterMask(int layer) const { return int(overlapMask[layer & 31]); }
   void FillCollision(const Event& ev, bool fromA, HostCollision& out);
   template <class Fn>
-  void Tell(std::uint32_t slot, std::uint32_t gen, std::uint32_t otherSlot, std::uint32_t otherGen, Fn&& fn);
+  void Tell(HookBit hook, std::uint32_t slot, std::uint32_t gen, std::uint32_t otherSlot, std::uint32_t otherGen,
+            Fn&& fn);
   bool RayVolume(int slot, const btTransform& pose, const Vec3& origin, const Vec3& dir, float maxT, float& t,
                  Vec3& normal) const;
 
   PhysicsWorld& owner;
   std::uint32_t overlapMask[32];
 
-  btDefaultCollisionConfiguration config;
+  // Pools for 256 manifolds and pair algorithms instead of Bullet's 4096 of
+  // each (4.4 MB up front): only pairs with a solid volume use them, and
+  // beyond the pools Bullet allocates them one by one.
+  static btDefaultCollisionConstructionInfo PoolSizes();
+  btDefaultCollisionConfiguration config{PoolSizes()};
   Dispatcher dispatcher;
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

@@ -49,6 +49,13 @@ PhysicsWorld& Scene::physics() {
 // ---------------------------------------------------------------------------
 // Impl: construction
 
+btDefaultCollisionConstructionInfo PhysicsWorld::Impl::PoolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 256;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  return info;
+}
+
 PhysicsWorld::Impl::Impl(PhysicsWorld& o)
     : owner(o),
       dispatcher(&config),
@@ -58,6 +65,9 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o)
   const ProjectSettings& project = Application::HasCurrent() ? Application::Current().project() : defaults;
   for (int i = 0; i < 32; ++i) overlapMask[i] = project.OverlapMask(i);
   filter.impl = this;
+  // Past the pools, manifolds come from the heap rather than failing.
+  dispatcher.setDispatcherFlags(dispatcher.getDispatcherFlags() &
+                                ~btCollisionDispatcher::CD_DISABLE_CONTACTPOOL_DYNAMIC_ALLOCATION);
   world.getPairCache()->setOverlapFilterCallback(&filter);
   world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
 }
