@@ -33,6 +33,7 @@ class ManyIslands : public CollisionScene {
     int threadCount = 0;  // as the world reports it
     std::vector<std::vector<std::uint32_t>> states;  // after every 25 passes
     int mostIslands = 0;
+    int mostThreads = 0;  // the most threads a pass shared its islands out to
     int contacts = 0;
   };
   // Builds the scene for the given threadCount and steps it.
@@ -46,6 +47,7 @@ class ManyIslands : public CollisionScene {
       for (int pass = 0; pass < 25; ++pass) {
         scene.host.Step(1);
         run.mostIslands = std::max(run.mostIslands, scene.world->IslandCount());
+        run.mostThreads = std::max(run.mostThreads, scene.world->IslandThreads());
       }
       run.states.push_back(scene.State());
     }
@@ -75,6 +77,7 @@ class ManyIslands : public CollisionScene {
 
   void Build(int threads) {
     world->threadCount = threads;
+    world->SetNumIterations(400);  // work enough to share out to every thread
     using Mode = SVSurfaceParameters::Mode;
     surface->SetMode(Mode::Approx1_1 | Mode::Approx1_2 | Mode::Rolling | Mode::SoftCFM);
     surface->mu = 0.8f;
@@ -159,15 +162,17 @@ class ManyIslands : public CollisionScene {
 };
 
 TEST(ParallelIslandsTest, AnyThreadCountGivesTheSameBitsAsIslandsInTurn) {
-  const ManyIslands::Run inTurn = ManyIslands::Stepped(1, 6);
+  const ManyIslands::Run inTurn = ManyIslands::Stepped(1, 4);
   EXPECT_EQ(inTurn.threadCount, 1);
+  EXPECT_EQ(inTurn.mostThreads, 1);
   EXPECT_GE(inTurn.mostIslands, 12) << "the scene must keep many islands to share out";
   EXPECT_GT(inTurn.contacts, 12);
   for (int threads : {2, 8}) {
     SCOPED_TRACE("threadCount " + std::to_string(threads));
-    const ManyIslands::Run atOnce = ManyIslands::Stepped(threads, 6);
+    const ManyIslands::Run atOnce = ManyIslands::Stepped(threads, 4);
     EXPECT_EQ(atOnce.threadCount, threads);
     EXPECT_EQ(atOnce.mostIslands, inTurn.mostIslands);
+    EXPECT_GT(atOnce.mostThreads, threads / 2) << "the islands must be shared out to most of the threads";
     for (std::size_t c = 0; c < inTurn.states.size(); ++c)
       ASSERT_EQ(atOnce.states[c], inTurn.states[c]) << "after " << 25 * (c + 1) << " passes";
   }
