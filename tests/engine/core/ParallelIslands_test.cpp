@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -34,6 +35,7 @@ class ManyIslands : public CollisionScene {
     std::vector<std::vector<std::uint32_t>> states;  // after every 25 passes
     int mostIslands = 0;
     int mostThreads = 0;  // the most threads a pass shared its islands out to
+    int mostAsleep = 0, woken = 0;  // bodies at rest in one pass; bodies woken again
     int contacts = 0;
   };
   // Builds the scene for the given threadCount and steps it.
@@ -48,6 +50,15 @@ class ManyIslands : public CollisionScene {
         scene.host.Step(1);
         run.mostIslands = std::max(run.mostIslands, scene.world->IslandCount());
         run.mostThreads = std::max(run.mostThreads, scene.world->IslandThreads());
+        int asleep = 0;
+        for (const SVRigidbody* b : scene.world->Bodies()) {
+          asleep += b->autoEnabled() ? 0 : 1;
+          if (b->autoEnabled() && scene.sleeping.count(b)) run.woken += 1;
+        }
+        scene.sleeping.clear();
+        for (const SVRigidbody* b : scene.world->Bodies())
+          if (!b->autoEnabled()) scene.sleeping.insert(b);
+        run.mostAsleep = std::max(run.mostAsleep, asleep);
       }
       run.states.push_back(scene.State());
     }
@@ -56,6 +67,7 @@ class ManyIslands : public CollisionScene {
   }
 
  private:
+  std::set<const SVRigidbody*> sleeping;  // at rest after the last pass
   std::shared_ptr<JointFeedback> sharedFeedback = std::make_shared<JointFeedback>();
   std::vector<std::shared_ptr<JointFeedback>> feedbacks;
 
@@ -68,10 +80,10 @@ class ManyIslands : public CollisionScene {
     j->SetEnabled(true);
     return j;
   }
-  SVRigidbody* Awake(SVCollider* c) {
+  SVRigidbody* Awake(SVCollider* c, bool mayRest = false) {
     c->sceneObject().AddComponent<SVMassBehaviour>();
     SVRigidbody* b = c->sceneObject().GetComponent<SVRigidbody>();
-    b->autoDisable.enabled = false;
+    b->autoDisable.enabled = mayRest;
     return b;
   }
 
@@ -87,8 +99,10 @@ class ManyIslands : public CollisionScene {
       const float x = -12.0f + 6.0f * float(s);
       for (int level = 0; level < 3; ++level)
         Awake(Box("Box", {x + 0.05f * float(level), 0.499f + 1.001f * float(level), 0}, {1, 1, 1},
-                  Quat::AngleAxis(7.0f * float(level + s), {0, 1, 0})));
-      Awake(Sphere("Ball", {x, 0.6f, 4.0f + 0.3f * float(s)}, 0.5f))->velocities.current.linear = {0.5f, 0, -1};
+                  Quat::AngleAxis(7.0f * float(level + s), {0, 1, 0})),
+              true);
+      // Rolls into its stack once the stack has come to rest and wakes it.
+      Awake(Sphere("Ball", {x, 0.5f, 4.5f + 0.5f * float(s)}, 0.5f))->velocities.current.linear = {0, 0, -4};
     }
     for (int c = 0; c < 3; ++c) {
       SVRigidbody* previous = nullptr;
@@ -167,6 +181,8 @@ TEST(ParallelIslandsTest, AnyThreadCountGivesTheSameBitsAsIslandsInTurn) {
   EXPECT_EQ(inTurn.mostThreads, 1);
   EXPECT_GE(inTurn.mostIslands, 12) << "the scene must keep many islands to share out";
   EXPECT_GT(inTurn.contacts, 12);
+  EXPECT_GE(inTurn.mostAsleep, 6) << "stacks must come to rest";
+  EXPECT_GE(inTurn.woken, 3) << "and be woken through contacts";
   for (int threads : {2, 8}) {
     SCOPED_TRACE("threadCount " + std::to_string(threads));
     const ManyIslands::Run atOnce = ManyIslands::Stepped(threads, 4);
