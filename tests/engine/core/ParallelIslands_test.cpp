@@ -22,9 +22,10 @@ namespace SV::testing {
 namespace {
 
 // A scene of many islands that meet every kind of shared state a solve can
-// reach: stacks of boxes and loose balls on a plane (contacts with friction
-// bounded by the normal force and rolling friction, all sharing the world's
-// surface), ball-jointed chains hung from the world whose last joints share
+// reach: stacks of boxes that come to rest and balls that roll into them and
+// wake them (contacts with friction bounded by the normal force and rolling
+// friction, all sharing the world's surface; layers changed on waking),
+// ball-jointed chains hung from the world whose last joints share
 // one feedback record, and hinged paddles whose motors push them against
 // their stops (the motor's torque goes to the body during row building).
 class ManyIslands : public CollisionScene {
