@@ -191,7 +191,8 @@ void SVEngine::ProcessIslandsAtOnce(const StepContext& step, int threads) {
     r.draws = int(q.draws.size()) - r.draw0;
   }
   EnsureLength(q.feedback, std::size_t(feedbacks));
-  if (!pool || pool->Size() != threads) pool = std::make_unique<ThreadPool>(threads);
+  // A pool larger than needed serves: a run wakes no more threads than it has lists.
+  if (!pool || pool->Size() < lists) pool = std::make_unique<ThreadPool>(threads);
   while (int(q.work.size()) < lists - 1) q.work.push_back(std::make_unique<QuickStepperStruct2>());
   // Each list's arrays grow here for its largest island, so that the threads
   // allocate nothing (and all of it comes from this thread's heap).
