@@ -2,6 +2,7 @@
 // the iterative solve, and the velocity update. Bodies are not moved here.
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/core/PassTimings.h"
@@ -13,6 +14,18 @@ namespace SV {
 
 namespace {
 bool HasNaN(const Vec3& v) { return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z); }
+
+// Constraint::Reset for a joint's rows, copied from a blank row: the compiler
+// writes that as a few vector stores, where the assignment of a fresh row
+// became a string store whose start-up cost more than the row.
+void ResetRows(ConstraintRows rows) {
+  static const Constraint blank{};
+  for (Constraint& r : rows) std::memcpy(static_cast<void*>(&r), &blank, sizeof blank);
+}
+
+// How many joints ahead the joint loops fetch the next joint objects: the
+// pooled contacts lie all over memory.
+constexpr std::size_t kJointsAhead = 4;
 }  // namespace
 
 void SVEngine::QuickStepper(std::vector<SVRigidbody*>& body, std::vector<SVJoint*>& jointOri,
@@ -43,7 +56,9 @@ void SVEngine::QuickStepper(std::vector<SVRigidbody*>& body, std::vector<SVJoint
 
   // Joints without rows are dropped; their slot goes to the next joint.
   int n = 0;
-  for (SVJoint* j : jointOri) {
+  for (std::size_t i = 0; i < jointOri.size(); ++i) {
+    if (i + kJointsAhead < jointOri.size()) __builtin_prefetch(jointOri[i + kJointsAhead]);
+    SVJoint* j = jointOri[i];
     Info1& info = p2.jinfo[n];
     info = Info1{};
     j->getInfo1(info);
@@ -65,12 +80,15 @@ void SVEngine::QuickStepper(std::vector<SVRigidbody*>& body, std::vector<SVJoint
   if (m > 0) {
     // Each joint's rows: reset, filled by the joint, its friction indices made
     // island rows and its bodies' island indices written, while they are in cache.
+    bool feedback = false;
     for (int k = 0; k < n; ++k) {
+      if (std::size_t(k) + kJointsAhead < std::size_t(n)) __builtin_prefetch(p2.joint[std::size_t(k) + kJointsAhead]);
       const Info1& info = p2.jinfo[k];
       SVJoint* joint = p2.joint[k];
       ConstraintRows rows = J.subspan(std::size_t(info.ofs), std::size_t(info.m));
-      for (Constraint& r : rows) r.Reset();
+      ResetRows(rows);
       joint->getInfo2(rows, step);
+      feedback = feedback || joint->feedback;
       const SVRigidbody* first = joint->FirstBody();
       const SVRigidbody* second = joint->SecondBody();
       int b1 = first ? first->tag : -1;
@@ -87,6 +105,7 @@ void SVEngine::QuickStepper(std::vector<SVRigidbody*>& body, std::vector<SVJoint
       }
     }
 
+    // After every joint's rows: a joint's getInfo2 may add forces to its bodies.
     for (int i = 0; i < nb; ++i) {
       const SVRigidbody& b = *body[i];
       BodyInfo& bi = binfo[i];
@@ -94,7 +113,10 @@ void SVEngine::QuickStepper(std::vector<SVRigidbody*>& body, std::vector<SVJoint
       bi.tmp1a = bi.invI.MultiplyVector(b.tacc) + b.velocities.current.angular * stepsPerSecond;
     }
 
-    SolveIslandRows(m, J, nb, binfo, stepsPerSecond, step.qs, p2.sweep, step.generator);
+    StartIslandRows(m, nb, binfo, p2.sweep);
+    PrepareIslandRows(J, 0, binfo, stepsPerSecond, step.qs, p2.sweep);
+
+    SweepIslandRows(m, J, nb, binfo, step.qs, p2.sweep, step.generator);
 
     for (int i = 0; i < nb; ++i) {
       SVRigidbody& b = *body[i];
@@ -108,7 +130,7 @@ void SVEngine::QuickStepper(std::vector<SVRigidbody*>& body, std::vector<SVJoint
       b.velocities.current.angular += bi.cforcea * h;
     }
 
-    for (int k = 0; k < n; ++k) {
+    for (int k = 0; feedback && k < n; ++k) {
       SVJoint* j = p2.joint[k];
       if (!j->feedback) continue;
       const Info1& info = p2.jinfo[k];
