@@ -35,6 +35,7 @@ struct Result {
 
 struct Case {
   std::string scene;         // table label
+  std::string bulletScene;   // the Bullet row it is compared with, when not scene's own
   std::function<SceneDesc()> make;
   std::string engine;        // "Solvane" or "Bullet"
   int iterations;
@@ -145,6 +146,28 @@ void AddCases(const std::string& label, std::function<SceneDesc()> make, int bod
     }
 }
 
+// Solvane alone on more threads, compared with Bullet's one-core row of label.
+void AddThreadCases(const std::string& label, std::function<SceneDesc()> make, int bodies, bool split,
+                    std::vector<int> iterations, std::vector<int> threads) {
+  for (int it : iterations)
+    for (int t : threads) {
+      Case c;
+      const int shown = t > 0 ? t : int(sysconf(_SC_NPROCESSORS_ONLN));
+      c.scene = label + ", " + std::to_string(shown) + " threads";
+      c.bulletScene = label;
+      c.make = [make, t] {
+        SceneDesc s = make();
+        s.solverThreads = t;
+        return s;
+      };
+      c.engine = "Solvane";
+      c.iterations = it;
+      c.bodies = bodies;
+      c.split = split;
+      Cases().push_back(c);
+    }
+}
+
 const char* QualityName(const Case& c) {
   switch (c.make().quality) {
     case Quality::Penetration: return "deepest penetration";
@@ -184,7 +207,7 @@ void PrintTable() {
     }
     std::string ratio = "";
     if (c.engine == "Solvane") {
-      auto it = bulletTime.find(c.scene + "#" + std::to_string(c.iterations));
+      auto it = bulletTime.find((c.bulletScene.empty() ? c.scene : c.bulletScene) + "#" + std::to_string(c.iterations));
       if (it != bulletTime.end() && it->second > 0) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%.2f", r.medianStep / it->second);
@@ -281,6 +304,12 @@ int main(int argc, char** argv) {
   AddCases("400 boxes in a mesh", [] { return MeshBowl(400); }, 400, false, its);
   std::vector<int> sweep = quick ? std::vector<int>{100, 500, 1000} : std::vector<int>{100, 500, 1000, 5000, 20000};
   for (int n : sweep) AddCases(std::to_string(n) + "-box sweep", [n] { return BoxPile(n); }, n, true, {10});
+  // Islands solved at once: the table's other cases stay on one thread, so
+  // that Bullet and Solvane are compared one core against one core.
+  AddThreadCases("2000-sphere rain", [] { return SphereRain(2000); }, 2000, true, its, {2, 0});
+  const int largest = sweep.back();
+  AddThreadCases(std::to_string(largest) + "-box sweep", [largest] { return BoxPile(largest); }, largest, false, {10},
+                 {2, 0});
 
   for (auto& c : Cases()) {
     std::string name = c.scene + "/" + c.engine + "/iterations:" + std::to_string(c.iterations);

@@ -743,9 +743,17 @@ void PrepareIslandRows(std::span<Constraint> rows, int first, std::span<BodyInfo
 void SweepIslandRows(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, const QuickStepParameters& qs,
                      SweepWork& work, StepGenerator generator) {
   PassTimings& timings = PassTimings::Instance();
-  if (timings.enabled) timings.rowSweeps += double(m) * qs.num_iterations;
+  // Islands solved at once count nothing here (see passTimersOff).
+  if (timings.enabled && !passTimersOff) timings.rowSweeps += double(m) * qs.num_iterations;
   PassTimer sweeps(timings.solverSweeps);
   Sweeps(m, J, nb, binfo, qs, work, generator);
+}
+
+// Keep in step with the shuffle in SOR_LCP_Managed: every eighth sweep, one
+// draw in [0, j] for each row j >= 1.
+void DrawRowShuffles(int m, const QuickStepParameters& qs, StepGenerator generator, std::vector<int>& out) {
+  for (int iteration = 0; iteration < qs.num_iterations; iteration += 8)
+    for (int j = 1; j < m; ++j) out.push_back(generator(0, j + 1));
 }
 
 void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo,

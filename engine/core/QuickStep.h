@@ -106,19 +106,32 @@ struct SweepWork {
   std::vector<int> rowLevel, readLevel, bodyLevel, levelStart, byLevel;
 };
 
+// Grows a work array to at least n entries; never shrinks it.
+template <class T>
+void EnsureLength(std::vector<T>& v, std::size_t n) {
+  if (v.size() < n) v.resize(n);
+}
+
 struct QuickStepperStruct2 {
   std::vector<SVJoint*> joint;    // the island's joints with at least one row
   std::vector<Info1> jinfo;       // entry n belongs to joint[n]
   std::vector<BodyInfo> binfo;
   std::vector<Constraint> J;      // the island's rows, joint after joint
   SweepWork sweep;                // reused by every island's sweeps
+
+  // Grows the per-row and per-body arrays for an island of m rows and nb
+  // bodies ahead of its solve, to the lengths the solve asks for (a spare
+  // packed row, two spare body records); islands solved at once grow them
+  // on the pass's thread. The batch schedule's scratch grows where it is used.
+  void Fit(int m, int nb) {
+    EnsureLength(J, std::size_t(m));
+    EnsureLength(binfo, std::size_t(nb));
+    EnsureLength(sweep.rows, std::size_t(m) + 1);
+    EnsureLength(sweep.bodies, std::size_t(nb) + 2);
+    EnsureLength(sweep.order, std::size_t(m));
+  }
 };
 
-// Grows a work array to at least n entries; never shrinks it.
-template <class T>
-void EnsureLength(std::vector<T>& v, std::size_t n) {
-  if (v.size() < n) v.resize(n);
-}
 
 // rhs = J . tmp1 for rows 0 .. m-1.
 void multiply_J(int m, std::span<Constraint> J, std::span<const BodyInfo> binfo);
@@ -133,6 +146,10 @@ void multiply_invM_JT(int m, std::span<const Constraint> J, int nb, std::span<Bo
 // The row shuffle draws from generator.
 void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo,
                      const QuickStepParameters& qs, SweepWork& work, StepGenerator generator = &SharedGenerator);
+// Appends to out the draws the row shuffle of SOR_LCP_Managed takes from its
+// generator for m rows and qs, in the order it takes them: islands solved at
+// the same time draw in advance, in island order, and replay them.
+void DrawRowShuffles(int m, const QuickStepParameters& qs, StepGenerator generator, std::vector<int>& out);
 // QuickStepper's solve of the rows the joints filled: StartIslandRows once,
 // PrepareIslandRows on the rows in island order (all at once or in runs, J[k]
 // being island row first + k), then SweepIslandRows. The arithmetic of
