@@ -139,6 +139,7 @@ struct PhysicsWorld::Impl {
   void RemoveBodyFromWorld(BodyEntry& e);
   void MarkBodyDirty(int body) { if (body >= 0) bodies[body].dirty = true; }
   void FlushBodies();
+  void DropAllPairs();
 
   // --- step
   void SyncVolumes();
@@ -201,6 +202,7 @@ struct PhysicsWorld::Impl {
   int liveBodies = 0;
   int dynamicBodies = 0;  // in the Bullet world and not kinematic
   bool anyBodyDirty = false;
+  bool pairsDropped = false;  // the scene is being torn down: no step follows
 
   // Reused from step to step.
   std::vector<Pair> current, previous;

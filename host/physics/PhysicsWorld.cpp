@@ -344,6 +344,22 @@ void PhysicsWorld::Impl::FlushBodies() {
     if (bodies[i].body && bodies[i].dirty) RebuildBody(int(i));
 }
 
+// Bullet scans every pair of the world for each object it removes, which
+// makes tearing down a large scene quadratic; when the whole scene goes, its
+// pairs are dropped first, one by one from the end of the array (each O(1)).
+void PhysicsWorld::Impl::DropAllPairs() {
+  if (pairsDropped) return;
+  pairsDropped = true;
+  btOverlappingPairCache* cache = world.getPairCache();
+  btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+  while (pairs.size() > 0) {
+    const btBroadphasePair& last = pairs[pairs.size() - 1];
+    cache->removeOverlappingPair(last.m_pProxy0, last.m_pProxy1, &dispatcher);
+  }
+  current.clear();
+  previous.clear();
+}
+
 // ---------------------------------------------------------------------------
 // Impl: one step
 
@@ -547,6 +563,7 @@ void PhysicsWorld::AddVolume(Volume& v) {
 void PhysicsWorld::RemoveVolume(Volume& v) {
   if (v.world_ != this) return;
   Impl& w = *impl_;
+  if (scene_.isUnloading()) w.DropAllPairs();
   int slot = v.slot_;
   w.ClearVolume(slot);
   Impl::VolumeEntry& e = w.volumes[size_t(slot)];
@@ -587,6 +604,7 @@ void PhysicsWorld::AddBody(HostBody& b) {
 void PhysicsWorld::RemoveBody(HostBody& b, bool reattach) {
   if (b.world_ != this) return;
   Impl& w = *impl_;
+  if (scene_.isUnloading()) w.DropAllPairs();
   int slot = b.slot_;
   Impl::BodyEntry& e = w.bodies[size_t(slot)];
   w.RemoveBodyFromWorld(e);
