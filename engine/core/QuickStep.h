@@ -93,6 +93,8 @@ struct SweepWork {
   std::vector<SweepRow> rows;      // the island's prepared rows, in island order
   std::vector<SweepBody> bodies;   // one per body, then two spare records
   std::vector<int> order;          // order[k]: the row relaxed k-th
+  int rowsPrepared = 0;            // the island's rows, while they are prepared
+  int unbounded = 0, bounded = 0;  // rows prepared so far without and with a friction index
   // The eight-row kernel: the rows in batches, the island row in each lane
   // (-1: an empty lane), the multipliers and bounds between two schedules,
   // and the schedule's scratch.
@@ -148,11 +150,16 @@ void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo>
 // generator for m rows and qs, in the order it takes them: islands solved at
 // the same time draw in advance, in island order, and replay them.
 void DrawRowShuffles(int m, const QuickStepParameters& qs, StepGenerator generator, std::vector<int>& out);
-// QuickStepper's solve of rows filled by the joints: rhs = fps c - J tmp1,
-// cfm scaled by fps, lambda 0, then SOR_LCP_Managed; in one pass over the
-// rows before the sweeps instead of one per step, with the same arithmetic.
-void SolveIslandRows(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, float fps,
-                     const QuickStepParameters& qs, SweepWork& work, StepGenerator generator = &SharedGenerator);
+// QuickStepper's solve of the rows the joints filled: StartIslandRows once,
+// PrepareIslandRows on the rows in island order (all at once or in runs, J[k]
+// being island row first + k), then SweepIslandRows. The arithmetic of
+// rhs = fps c - J tmp1, cfm scaled by fps, lambda 0 and SOR_LCP_Managed, in
+// one pass over the rows before the sweeps instead of one per step.
+void StartIslandRows(int m, int nb, std::span<BodyInfo> binfo, SweepWork& work);
+void PrepareIslandRows(std::span<Constraint> J, int first, std::span<BodyInfo> binfo, float fps,
+                       const QuickStepParameters& qs, SweepWork& work);
+void SweepIslandRows(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, const QuickStepParameters& qs,
+                     SweepWork& work, StepGenerator generator = &SharedGenerator);
 // The same with work arrays of its own for this one call.
 void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo,
                      const QuickStepParameters& qs, StepGenerator generator = &SharedGenerator);
