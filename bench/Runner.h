@@ -12,6 +12,7 @@ namespace bench {
 // Time spent per part of one pass, in seconds, summed over the measured steps.
 struct PassSplit {
   std::vector<std::pair<std::string, double>> parts;
+  double rowSweeps = 0;  // rows times sweeps relaxed in the "solver sweeps" part
 };
 
 class Runner {

@@ -49,6 +49,13 @@ PhysicsWorld& Scene::physics() {
 // ---------------------------------------------------------------------------
 // Impl: construction
 
+btDefaultCollisionConstructionInfo PhysicsWorld::Impl::PoolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 256;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  return info;
+}
+
 PhysicsWorld::Impl::Impl(PhysicsWorld& o)
     : owner(o),
       dispatcher(&config),
@@ -58,6 +65,9 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o)
   const ProjectSettings& project = Application::HasCurrent() ? Application::Current().project() : defaults;
   for (int i = 0; i < 32; ++i) overlapMask[i] = project.OverlapMask(i);
   filter.impl = this;
+  // Past the pools, manifolds come from the heap rather than failing.
+  dispatcher.setDispatcherFlags(dispatcher.getDispatcherFlags() &
+                                ~btCollisionDispatcher::CD_DISABLE_CONTACTPOOL_DYNAMIC_ALLOCATION);
   world.getPairCache()->setOverlapFilterCallback(&filter);
   world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
 }
@@ -334,6 +344,22 @@ void PhysicsWorld::Impl::FlushBodies() {
     if (bodies[i].body && bodies[i].dirty) RebuildBody(int(i));
 }
 
+// Bullet scans every pair of the world for each object it removes, which
+// makes tearing down a large scene quadratic; when the whole scene goes, its
+// pairs are dropped first, one by one from the end of the array (each O(1)).
+void PhysicsWorld::Impl::DropAllPairs() {
+  if (pairsDropped) return;
+  pairsDropped = true;
+  btOverlappingPairCache* cache = world.getPairCache();
+  btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+  while (pairs.size() > 0) {
+    const btBroadphasePair& last = pairs[pairs.size() - 1];
+    cache->removeOverlappingPair(last.m_pProxy0, last.m_pProxy1, &dispatcher);
+  }
+  current.clear();
+  previous.clear();
+}
+
 // ---------------------------------------------------------------------------
 // Impl: one step
 
@@ -537,6 +563,7 @@ void PhysicsWorld::AddVolume(Volume& v) {
 void PhysicsWorld::RemoveVolume(Volume& v) {
   if (v.world_ != this) return;
   Impl& w = *impl_;
+  if (scene_.isUnloading()) w.DropAllPairs();
   int slot = v.slot_;
   w.ClearVolume(slot);
   Impl::VolumeEntry& e = w.volumes[size_t(slot)];
@@ -577,6 +604,7 @@ void PhysicsWorld::AddBody(HostBody& b) {
 void PhysicsWorld::RemoveBody(HostBody& b, bool reattach) {
   if (b.world_ != this) return;
   Impl& w = *impl_;
+  if (scene_.isUnloading()) w.DropAllPairs();
   int slot = b.slot_;
   Impl::BodyEntry& e = w.bodies[size_t(slot)];
   w.RemoveBodyFromWorld(e);
