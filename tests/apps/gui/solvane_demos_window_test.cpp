@@ -19,7 +19,8 @@ using test_support::ShellQuote;
 class SolvaneDemosWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    if (!std::getenv("DISPLAY") && std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+      GTEST_SKIP() << "no display";
     program = test_support::BuildProgram("solvane-demos/solvane-demos");
     if (!fs::exists(program)) FAIL() << "solvane-demos not built at " << program;
     dir = fs::temp_directory_path() / ("solvane-demos-test-" + std::to_string(::getpid()) + "-" +
@@ -31,9 +32,19 @@ class SolvaneDemosWindowTest : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
+  // On a display of its own when xvfb-run is there: the pointer and the
+  // stacking of windows are shared by everything on one display, and other
+  // window tests run beside this one.
   test_support::ProgramRun Run(const std::string& args) {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    return test_support::RunProgram(ShellQuote(program.string()) + " --no-audio --no-vsync " + args);
+    const bool ownDisplay = std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+    const std::string prefix = ownDisplay ? "xvfb-run -a -s '-screen 0 1280x720x24' " : "";
+    const std::string line = prefix + ShellQuote(program.string()) + " --no-audio --no-vsync " + args;
+    test_support::ProgramRun r = test_support::RunProgram(line);
+    // Two xvfb-run -a started at once may pick the same display number; the later one gives up.
+    for (int retry = 0; retry < 3 && ownDisplay && r.err.find("Xvfb failed to start") != std::string::npos; ++retry)
+      r = test_support::RunProgram(line);
+    return r;
   }
   std::string Write(const std::string& name, const std::string& text) {
     fs::path p = dir / name;
