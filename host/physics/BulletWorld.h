@@ -201,6 +201,7 @@ struct PhysicsWorld::Impl {
   int liveVolumes = 0;
   int liveBodies = 0;
   int dynamicBodies = 0;  // in the Bullet world and not kinematic
+  int solidVolumes = 0;   // built without the trigger flag (static or part of a body)
   bool anyBodyDirty = false;
   bool pairsDropped = false;  // the scene is being torn down: no step follows
 

@@ -182,6 +182,7 @@ void PhysicsWorld::Impl::BuildVolume(int slot) {
   e.worldRot = t.rotation();
   UpdateWorldBox(e);
   e.shape = MakeShape(e.dims);
+  if (!e.trigger) ++solidVolumes;
   if (e.body >= 0 && !e.trigger) {
     BodyEntry& be = bodies[size_t(e.body)];
     RemoveBodyFromWorld(be);  // its compound no longer matches
@@ -221,6 +222,7 @@ void PhysicsWorld::Impl::ClearVolume(int slot) {
       EraseValue(be.triggers, slot);
     }
   }
+  if (e.shape && !e.trigger) --solidVolumes;
   e.solidChild = false;
   e.childIndex = -1;
   e.shape.reset();
@@ -533,8 +535,13 @@ void PhysicsWorld::Step(float dt) {
   w.SyncBodies(dt);
   if (w.dynamicBodies > 0) {
     w.world.stepSimulation(dt, 0, dt);
-  } else {
+  } else if (w.solidVolumes > 0) {
     w.world.performDiscreteCollisionDetection();
+  } else {
+    // Triggers only: their pairs come from the boxes, and Bullet's narrow
+    // phase would only visit every pair to be told it has nothing to do.
+    w.world.updateAabbs();
+    w.world.computeOverlappingPairs();
   }
   w.WriteBack();
   w.GatherPairs();
