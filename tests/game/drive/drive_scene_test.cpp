@@ -136,6 +136,19 @@ TEST_F(GameTest, HittingABarrierDuringADriftLosesIt) {
   EXPECT_GE(std::stoi(shown.substr(1)), current) << "the crash label shows the drift that was lost";
 }
 
+TEST_F(GameTest, AStoredLevelThatIsNoTrackDrivesTheFirstOne) {
+  StartDrive(1);
+  const Json first = Play(R"([{"wait": 1.0}, {"print": "first"}])").at(0);
+  for (int level : {0, 9, -3}) {
+    SCOPED_TRACE(level);
+    StartDrive(level);
+    EXPECT_TRUE(host::SceneObject::Find("Tracks")->transform().GetChild(0)->sceneObject().activeSelf());
+    const Json line = Play(R"([{"wait": 1.0}, {"print": "damaged"}])").at(0);
+    EXPECT_EQ(line["car"]["wheelsOnGround"], 4) << "the car stands on track 1, it does not fall";
+    EXPECT_EQ(line["car"]["position"], first["car"]["position"]);
+  }
+}
+
 TEST_F(GameTest, CameraPresetsTurnRoundAndTheButtonsLeaveTheDrive) {
   StartDrive(1);
   auto* cam = host::SceneObject::FindObjectOfType<followcam::FollowCamera>();
