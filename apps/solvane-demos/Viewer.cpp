@@ -8,6 +8,7 @@
 #include <map>
 
 #include "demos/DemoCameras.h"
+#include "demos/DemoHelp.h"
 #include "demos/DemoTypes.h"
 #include "demos/PhysicsHand.h"
 #include "engine/bodies/SVRigidbody.h"
@@ -509,7 +510,8 @@ void Viewer::DrawUi(host::Application& app) {
   if (showInspector) {
     float w = std::min(420.0f, io.DisplaySize.x * 0.45f);
     ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x - w - pad, pad), ImGuiCond_Always);
-    ImGui::SetNextWindowSize(ImVec2(w, io.DisplaySize.y - 2 * pad), ImGuiCond_Always);
+    // Above the help line the demos draw across the bottom of the screen.
+    ImGui::SetNextWindowSize(ImVec2(w, io.DisplaySize.y - 2 * pad - SV::DEMO_HELP_HEIGHT), ImGuiCond_Always);
     if (ImGui::Begin("Inspector", &showInspector, ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove)) {
       if (ImGui::BeginChild("tree", ImVec2(0, ImGui::GetContentRegionAvail().y * 0.35f), true)) inspector.DrawHierarchy(app);
       ImGui::EndChild();
