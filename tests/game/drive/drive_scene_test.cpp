@@ -45,12 +45,15 @@ TEST_F(GameTest, CountdownRunsOnRealTimeAndPaysTheCoinsAtZero) {
     EXPECT_FALSE(Shows(end, "SteerLeftIcon")) << "the driving controls are hidden";
     host::Time::SetTimeScale(1.0f);
   }
-  // The coins earned read beside their coin, not over it (gold on gold).
+  // The coins earned read beside their coin, not over it (gold on gold), and
+  // below the score, which grows sideways with its digits.
   auto rect = [](const char* path) {
     return host::SceneObject::Find(std::string("Canvas/CompletePanel/ResultCard/") + path)
         ->GetComponent<host::UiRect>()->screenRect;
   };
   EXPECT_GE(rect("Coins").x, rect("CoinIcon").xMax());
+  EXPECT_LE(rect("Coins").y + rect("Coins").height, rect("ScoreCom").y);
+  EXPECT_LE(rect("CoinIcon").y + rect("CoinIcon").height, rect("ScoreCom").y);
   // Every car was braked by drag.
   for (host::Transform* car : host::SceneObject::Find("Cars")->transform().children())
     EXPECT_EQ(car->sceneObject().GetComponent<host::HostBody>()->drag, 3.0f);
