@@ -129,6 +129,9 @@ struct QuickStepperStruct2 {
     EnsureLength(sweep.rows, std::size_t(m) + 1);
     EnsureLength(sweep.bodies, std::size_t(nb) + 2);
     EnsureLength(sweep.order, std::size_t(m));
+    EnsureLength(sweep.links, std::size_t(m));
+    EnsureLength(sweep.lambda, std::size_t(m) + 1);
+    EnsureLength(sweep.hi, std::size_t(m) + 1);
   }
 };
 
