@@ -279,7 +279,8 @@ def complete_panel():
             label("ScoreCaption", "DRIFT SCORE", 24, place(0.5, 1, 0, -30, 500, 30), color=MUTED),
             label("ScoreCom", "0", 56, place(0.5, 1, 0, -80, 500, 64)),
             obj("CoinIcon", [place(0.5, 0, -70, 30, 46, 46), image(WHITE, False), sprite("Coin")]),
-            label("Coins", "0", 40, place(0.5, 0, 30, 30, 200, 50), "MiddleLeft", GOLD),
+            # Left-aligned from just right of the coin (which ends at -47).
+            label("Coins", "0", 40, place(0.5, 0, 62, 30, 200, 50), "MiddleLeft", GOLD),
         ]),
         button("Replay", "REPLAY", place(0.5, 0.5, -200, -90, 180, 72), color=ACCENT2),
         button("Home", "MENU", place(0.5, 0.5, 0, -90, 180, 72), color=CARD),

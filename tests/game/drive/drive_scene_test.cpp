@@ -8,6 +8,7 @@
 #include "game/packages/vehicle/CarController.h"
 #include "host/physics/HostBody.h"
 #include "host/scene/SceneObject.h"
+#include "host/ui/UiRect.h"
 
 namespace game::test {
 namespace {
@@ -44,6 +45,12 @@ TEST_F(GameTest, CountdownRunsOnRealTimeAndPaysTheCoinsAtZero) {
     EXPECT_FALSE(Shows(end, "SteerLeftIcon")) << "the driving controls are hidden";
     host::Time::SetTimeScale(1.0f);
   }
+  // The coins earned read beside their coin, not over it (gold on gold).
+  auto rect = [](const char* path) {
+    return host::SceneObject::Find(std::string("Canvas/CompletePanel/ResultCard/") + path)
+        ->GetComponent<host::UiRect>()->screenRect;
+  };
+  EXPECT_GE(rect("Coins").x, rect("CoinIcon").xMax());
   // Every car was braked by drag.
   for (host::Transform* car : host::SceneObject::Find("Cars")->transform().children())
     EXPECT_EQ(car->sceneObject().GetComponent<host::HostBody>()->drag, 3.0f);
