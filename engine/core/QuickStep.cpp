@@ -299,7 +299,7 @@ void SweepOneRow(int m, const QuickStepParameters& qs, SweepWork& work, StepGene
 // does not commute keeps its order and the rows of one level are independent.
 // Each level is packed into batches of eight and relaxed batch by batch.
 
-// Below this many rows an island is sweeped one row at a time: its schedule
+// Below this many rows an island is swept one row at a time: its schedule
 // would cost more than the batches save.
 constexpr int kMinBatchedRows = 64;
 

@@ -47,11 +47,11 @@ struct alignas(32) SweepBody {
 static_assert(sizeof(SweepBody) == 32);
 
 // Eight rows side by side, lane i of every field being one row, for the
-// kernel that relaxes eight rows at once. Their multipliers are kept apart,
-// in one compact array of all lanes, so that a friction row finds its normal
-// row's multiplier in cache. The rows of one batch share no body
-// and none bounds another, so relaxing them together gives what relaxing
-// them one after the other gives.
+// kernel that relaxes eight rows at once. The rows of one batch share no body
+// and none bounds another, so relaxing them together gives what relaxing them
+// one after the other gives. Their multipliers are kept apart, in one compact
+// array of all lanes, so that a friction row finds its normal row's
+// multiplier in cache.
 constexpr int kSweepLanes = 8;
 struct alignas(64) SweepBatch {
   // The fields of SweepRow in its order, so that eight rows pack by transposing.
@@ -75,8 +75,8 @@ static_assert(sizeof(SweepBatch) == 1024);
 enum class SweepKernel { Automatic, OneRow, EightRows };
 void SetSweepKernel(SweepKernel kernel);
 SweepKernel GetSweepKernel();
-// Whether this processor runs the eight-row kernel (EightRows falls back to
-// one row at a time when it does not).
+// Whether this processor runs the eight-row kernel (without it, EightRows
+// relaxes the same batches lane by lane).
 bool EightRowKernelAvailable();
 
 // What the schedule of the eight-row kernel reads of a row: its bodies (b2 =
@@ -96,8 +96,8 @@ struct SweepWork {
   int rowsPrepared = 0;            // the island's rows, while they are prepared
   int unbounded = 0, bounded = 0;  // rows prepared so far without and with a friction index
   // The eight-row kernel: the rows in batches, the island row in each lane
-  // (-1: an empty lane), the multipliers and bounds between two schedules,
-  // and the schedule's scratch.
+  // (m for an empty lane: the empty row after the last), the multipliers and
+  // bounds between two schedules, and the schedule's scratch.
   std::vector<SweepBatch> batches;
   std::vector<float> laneLambda;  // multiplier of the row in each lane
   std::vector<int> laneRow;
