@@ -38,4 +38,8 @@ class Runner {
 std::unique_ptr<Runner> MakeBulletRunner();
 std::unique_ptr<Runner> MakeSolvaneRunner();
 
+// Solvane's sweep kernel for every case: "automatic", "one-row" or
+// "eight-rows"; false for any other name.
+bool SetSolvaneSweepKernel(const std::string& name);
+
 }  // namespace bench

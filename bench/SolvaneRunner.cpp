@@ -15,6 +15,7 @@
 #include "engine/collision/SVTrimeshCollider.h"
 #include "host/media/Mesh.h"
 #include "engine/core/PassTimings.h"
+#include "engine/core/QuickStep.h"
 #include "engine/core/SVEngine.h"
 #include "engine/joints/SVBall.h"
 #include "engine/joints/SVHinge.h"
@@ -261,5 +262,13 @@ class SolvaneRunner final : public Runner {
 }  // namespace
 
 std::unique_ptr<Runner> MakeSolvaneRunner() { return std::make_unique<SolvaneRunner>(); }
+
+bool SetSolvaneSweepKernel(const std::string& name) {
+  if (name == "automatic") SV::SetSweepKernel(SV::SweepKernel::Automatic);
+  else if (name == "one-row") SV::SetSweepKernel(SV::SweepKernel::OneRow);
+  else if (name == "eight-rows") SV::SetSweepKernel(SV::SweepKernel::EightRows);
+  else return false;
+  return true;
+}
 
 }  // namespace bench

@@ -324,16 +324,24 @@ int main(int argc, char** argv) {
     }
   }
   bool quick = false;
+  bool threadsInterleaved = false;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
     if (std::strncmp(argv[i], "--sweep-csv=", 12) == 0) csv = argv[i] + 12;
     else if (std::strcmp(argv[i], "--quick") == 0) quick = true;
     else if (std::strcmp(argv[i], "--in-process") == 0) g_inProcess = true;
-    else if (std::strcmp(argv[i], "--threads-interleaved") == 0) {
-      RunThreadsInterleaved();
-      return 0;
-    }
-    else args.push_back(argv[i]);
+    else if (std::strncmp(argv[i], "--sweep-kernel=", 15) == 0) {
+      if (!SetSolvaneSweepKernel(argv[i] + 15)) {
+        std::fprintf(stderr, "unknown sweep kernel %s (automatic, one-row or eight-rows)\n", argv[i] + 15);
+        return 2;
+      }
+    } else if (std::strcmp(argv[i], "--threads-interleaved") == 0) {
+      threadsInterleaved = true;
+    } else args.push_back(argv[i]);
+  }
+  if (threadsInterleaved) {
+    RunThreadsInterleaved();
+    return 0;
   }
   std::vector<int> its = {10, 64};
   AddCases("1000-box pile", [] { return BoxPile(1000); }, 1000, false, its);

@@ -163,16 +163,19 @@ namespace {
 // and the rows rescaled by it, with Ad then times cfm. kFromJoints first does
 // QuickStepper's part for rows just filled by the joints:
 //   rhs = fps c - J tmp1, cfm = fps cfm, lambda = 0.
-// Each prepared row is also packed into home[i], what the sweeps read.
+// Rows first .. first + count - 1 of the island, J[k] being island row
+// first + k; StartRows comes before the first. Each prepared row is also
+// packed for the sweeps: into work.rows, its links and multiplier, and its
+// place in the initial order (unbounded rows first, then the friction rows
+// whose bounds depend on them, each in island order; the friction rows are
+// put at the back in reverse and turned round by FinishOrder).
 template <bool kFromJoints>
-void PrepareRows(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, float fps,
-                 const QuickStepParameters& qs, SweepRow* home) {
-  for (int i = 0; i < nb; ++i) {
-    binfo[i].cforcel = Vec3{};
-    binfo[i].cforcea = Vec3{};
-  }
-  for (int i = 0; i < m; ++i) {
-    Constraint& r = J[i];
+void PrepareRows(std::span<Constraint> J, int first, std::span<BodyInfo> binfo, float fps,
+                 const QuickStepParameters& qs, SweepWork& work) {
+  SweepRow* const home = work.rows.data();
+  for (int k = 0; k < int(J.size()); ++k) {
+    const int i = first + k;
+    Constraint& r = J[k];
     BodyInfo& a = binfo[r.b1];
     BodyInfo* b = r.b2 >= 0 ? &binfo[r.b2] : nullptr;
     if constexpr (kFromJoints) {
@@ -222,19 +225,40 @@ void PrepareRows(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> bin
     p.findex = r.findex;
     p.b1 = r.b1;
     p.b2 = r.b2;
+    work.links[std::size_t(i)] = SweepLinks{r.b1, r.b2 >= 0 ? r.b2 : r.b1, r.findex >= 0 ? r.findex : i};
+    work.lambda[std::size_t(i)] = r.lambda;
+    work.hi[std::size_t(i)] = r.hi;
+    if (r.findex < 0) {
+      work.order[std::size_t(work.unbounded++)] = i;
+    } else {
+      work.order[std::size_t(work.rowsPrepared - ++work.bounded)] = i;
+    }
   }
 }
 
-// ---- The sweeps one row at a time, on packed 128-byte rows. ----
-
-// Unbounded rows first, then the friction rows whose bounds depend on them.
-void InitialOrder(int m, std::span<const Constraint> J, int* order) {
-  int k = 0;
-  for (int i = 0; i < m; ++i)
-    if (J[i].findex < 0) order[k++] = i;
-  for (int i = 0; i < m; ++i)
-    if (J[i].findex >= 0) order[k++] = i;
+// Work arrays for an island of m rows and nb bodies, and the bodies' starting
+// constraint accelerations cleared (multiply_invM_JT's first step).
+void StartRows(int m, int nb, std::span<BodyInfo> binfo, SweepWork& work) {
+  for (int i = 0; i < nb; ++i) {
+    binfo[i].cforcel = Vec3{};
+    binfo[i].cforcea = Vec3{};
+  }
+  EnsureLength(work.rows, std::size_t(m) + 1);
+  EnsureLength(work.order, std::size_t(m));
+  EnsureLength(work.links, std::size_t(m));
+  EnsureLength(work.lambda, std::size_t(m) + 1);
+  EnsureLength(work.hi, std::size_t(m) + 1);
+  work.rowsPrepared = m;
+  work.unbounded = 0;
+  work.bounded = 0;
 }
+
+// The friction rows of the initial order back in island order.
+void FinishOrder(int m, SweepWork& work) {
+  std::reverse(work.order.begin() + work.unbounded, work.order.begin() + m);
+}
+
+// ---- The sweeps one row at a time, on packed 128-byte rows. ----
 
 void Shuffle(int m, int* order, StepGenerator generator) {
   for (int j = 1; j < m; ++j) {
@@ -275,7 +299,7 @@ void SweepOneRow(int m, const QuickStepParameters& qs, SweepWork& work, StepGene
 // does not commute keeps its order and the rows of one level are independent.
 // Each level is packed into batches of eight and relaxed batch by batch.
 
-// Below this many rows an island is sweeped one row at a time: its schedule
+// Below this many rows an island is swept one row at a time: its schedule
 // would cost more than the batches save.
 constexpr int kMinBatchedRows = 64;
 
@@ -616,7 +640,6 @@ SweepKernel g_kernel = SweepKernel::Automatic;
 void Sweeps(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, const QuickStepParameters& qs,
             SweepWork& work, StepGenerator generator) {
   EnsureLength(work.bodies, std::size_t(nb) + 2);
-  EnsureLength(work.order, std::size_t(m));
   SweepRow* const rows = work.rows.data();
   SweepBody* const bodies = work.bodies.data();
   int* const order = work.order.data();
@@ -625,7 +648,7 @@ void Sweeps(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, c
     bodies[i].a = binfo[i].cforcea;
   }
   bodies[nb] = bodies[nb + 1] = SweepBody{};
-  InitialOrder(m, J, order);
+  FinishOrder(m, work);
 
   const bool vector = EightRowKernelAvailable();
   const bool forced = g_kernel == SweepKernel::EightRows;
@@ -634,20 +657,11 @@ void Sweeps(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, c
   int iteration = 0;
   bool shuffled = false;
   if (batched) {
-    EnsureLength(work.links, std::size_t(m));
-    EnsureLength(work.lambda, std::size_t(m) + 1);
-    EnsureLength(work.hi, std::size_t(m) + 1);
     // The row of empty lanes: no bounds, no friction, two spare bodies of its own.
     SweepRow& empty = rows[m];
     empty = SweepRow{};
     empty.b1 = nb;
     empty.b2 = nb + 1;
-    for (int i = 0; i < m; ++i) {
-      const SweepRow& r = rows[i];
-      work.links[i] = SweepLinks{r.b1, r.b2 >= 0 ? r.b2 : r.b1, r.findex >= 0 ? r.findex : i};
-      work.lambda[i] = rows[i].lambda;
-      work.hi[i] = rows[i].hi;
-    }
     int batches = 0;
     for (; iteration < qs.num_iterations; ++iteration) {
       if (iteration % 8 == 0) {
@@ -714,15 +728,20 @@ bool EightRowKernelAvailable() {
 // A friction row's bound follows its normal row's current multiplier.
 void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo,
                      const QuickStepParameters& qs, SweepWork& work, StepGenerator generator) {
-  EnsureLength(work.rows, std::size_t(m) + 1);
-  PrepareRows<false>(m, J, nb, binfo, 0.0f, qs, work.rows.data());
+  StartRows(m, nb, binfo, work);
+  PrepareRows<false>(J.first(std::size_t(m)), 0, binfo, 0.0f, qs, work);
   Sweeps(m, J, nb, binfo, qs, work, generator);
 }
 
-void SolveIslandRows(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, float fps,
-                     const QuickStepParameters& qs, SweepWork& work, StepGenerator generator) {
-  EnsureLength(work.rows, std::size_t(m) + 1);
-  PrepareRows<true>(m, J, nb, binfo, fps, qs, work.rows.data());
+void StartIslandRows(int m, int nb, std::span<BodyInfo> binfo, SweepWork& work) { StartRows(m, nb, binfo, work); }
+
+void PrepareIslandRows(std::span<Constraint> rows, int first, std::span<BodyInfo> binfo, float fps,
+                      const QuickStepParameters& qs, SweepWork& work) {
+  PrepareRows<true>(rows, first, binfo, fps, qs, work);
+}
+
+void SweepIslandRows(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, const QuickStepParameters& qs,
+                     SweepWork& work, StepGenerator generator) {
   PassTimings& timings = PassTimings::Instance();
   // Islands solved at once count nothing here (see passTimersOff).
   if (timings.enabled && !passTimersOff) timings.rowSweeps += double(m) * qs.num_iterations;

@@ -47,11 +47,11 @@ struct alignas(32) SweepBody {
 static_assert(sizeof(SweepBody) == 32);
 
 // Eight rows side by side, lane i of every field being one row, for the
-// kernel that relaxes eight rows at once. Their multipliers are kept apart,
-// in one compact array of all lanes, so that a friction row finds its normal
-// row's multiplier in cache. The rows of one batch share no body
-// and none bounds another, so relaxing them together gives what relaxing
-// them one after the other gives.
+// kernel that relaxes eight rows at once. The rows of one batch share no body
+// and none bounds another, so relaxing them together gives what relaxing them
+// one after the other gives. Their multipliers are kept apart, in one compact
+// array of all lanes, so that a friction row finds its normal row's
+// multiplier in cache.
 constexpr int kSweepLanes = 8;
 struct alignas(64) SweepBatch {
   // The fields of SweepRow in its order, so that eight rows pack by transposing.
@@ -75,8 +75,8 @@ static_assert(sizeof(SweepBatch) == 1024);
 enum class SweepKernel { Automatic, OneRow, EightRows };
 void SetSweepKernel(SweepKernel kernel);
 SweepKernel GetSweepKernel();
-// Whether this processor runs the eight-row kernel (EightRows falls back to
-// one row at a time when it does not).
+// Whether this processor runs the eight-row kernel (without it, EightRows
+// relaxes the same batches lane by lane).
 bool EightRowKernelAvailable();
 
 // What the schedule of the eight-row kernel reads of a row: its bodies (b2 =
@@ -93,9 +93,11 @@ struct SweepWork {
   std::vector<SweepRow> rows;      // the island's prepared rows, in island order
   std::vector<SweepBody> bodies;   // one per body, then two spare records
   std::vector<int> order;          // order[k]: the row relaxed k-th
+  int rowsPrepared = 0;            // the island's rows, while they are prepared
+  int unbounded = 0, bounded = 0;  // rows prepared so far without and with a friction index
   // The eight-row kernel: the rows in batches, the island row in each lane
-  // (-1: an empty lane), the multipliers and bounds between two schedules,
-  // and the schedule's scratch.
+  // (m for an empty lane: the empty row after the last), the multipliers and
+  // bounds between two schedules, and the schedule's scratch.
   std::vector<SweepBatch> batches;
   std::vector<float> laneLambda;  // multiplier of the row in each lane
   std::vector<int> laneRow;
@@ -127,6 +129,9 @@ struct QuickStepperStruct2 {
     EnsureLength(sweep.rows, std::size_t(m) + 1);
     EnsureLength(sweep.bodies, std::size_t(nb) + 2);
     EnsureLength(sweep.order, std::size_t(m));
+    EnsureLength(sweep.links, std::size_t(m));
+    EnsureLength(sweep.lambda, std::size_t(m) + 1);
+    EnsureLength(sweep.hi, std::size_t(m) + 1);
   }
 };
 
@@ -148,11 +153,16 @@ void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo>
 // generator for m rows and qs, in the order it takes them: islands solved at
 // the same time draw in advance, in island order, and replay them.
 void DrawRowShuffles(int m, const QuickStepParameters& qs, StepGenerator generator, std::vector<int>& out);
-// QuickStepper's solve of rows filled by the joints: rhs = fps c - J tmp1,
-// cfm scaled by fps, lambda 0, then SOR_LCP_Managed; in one pass over the
-// rows before the sweeps instead of one per step, with the same arithmetic.
-void SolveIslandRows(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, float fps,
-                     const QuickStepParameters& qs, SweepWork& work, StepGenerator generator = &SharedGenerator);
+// QuickStepper's solve of the rows the joints filled: StartIslandRows once,
+// PrepareIslandRows on the rows in island order (all at once or in runs, J[k]
+// being island row first + k), then SweepIslandRows. The arithmetic of
+// rhs = fps c - J tmp1, cfm scaled by fps, lambda 0 and SOR_LCP_Managed, in
+// one pass over the rows before the sweeps instead of one per step.
+void StartIslandRows(int m, int nb, std::span<BodyInfo> binfo, SweepWork& work);
+void PrepareIslandRows(std::span<Constraint> J, int first, std::span<BodyInfo> binfo, float fps,
+                       const QuickStepParameters& qs, SweepWork& work);
+void SweepIslandRows(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, const QuickStepParameters& qs,
+                     SweepWork& work, StepGenerator generator = &SharedGenerator);
 // The same with work arrays of its own for this one call.
 void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo,
                      const QuickStepParameters& qs, StepGenerator generator = &SharedGenerator);

@@ -2,6 +2,7 @@
 // the iterative solve, and the velocity update. Bodies are not moved here.
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/core/PassTimings.h"
@@ -13,12 +14,26 @@ namespace SV {
 
 namespace {
 bool HasNaN(const Vec3& v) { return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z); }
+
+// Constraint::Reset for a joint's rows, copied from a blank row: the compiler
+// writes that as a few vector stores, where the assignment of a fresh row
+// became a string store whose start-up cost more than the row.
+void ResetRows(ConstraintRows rows) {
+  static const Constraint blank{};
+  for (Constraint& r : rows) std::memcpy(static_cast<void*>(&r), &blank, sizeof blank);
+}
+
+// How many joints ahead the joint loops fetch the next joint objects: the
+// pooled contacts lie all over memory.
+constexpr std::size_t kJointsAhead = 4;
 }  // namespace
 
 int SVEngine::CountRows(std::span<SVJoint* const> joints, std::vector<SVJoint*>& withRows, std::vector<Info1>& info) {
   // Joints without rows are dropped; their slot goes to the next joint.
   int m = 0;
-  for (SVJoint* j : joints) {
+  for (std::size_t i = 0; i < joints.size(); ++i) {
+    if (i + kJointsAhead < joints.size()) __builtin_prefetch(joints[i + kJointsAhead]);
+    SVJoint* j = joints[i];
     Info1 ji{};
     j->getInfo1(ji);
     if (ji.m <= 0) continue;
@@ -72,12 +87,15 @@ void SVEngine::SolveIsland(std::span<SVRigidbody* const> body, std::span<SVJoint
   if (m > 0) {
     // Each joint's rows: reset, filled by the joint, its friction indices made
     // island rows and its bodies' island indices written, while they are in cache.
+    bool feedback = false;
     for (int k = 0; k < n; ++k) {
+      if (std::size_t(k) + kJointsAhead < std::size_t(n)) __builtin_prefetch(joint[std::size_t(k) + kJointsAhead]);
       const Info1& info = jinfo[k];
       SVJoint* j = joint[k];
       ConstraintRows rows = J.subspan(std::size_t(info.ofs), std::size_t(info.m));
-      for (Constraint& r : rows) r.Reset();
+      ResetRows(rows);
       j->getInfo2(rows, step);
+      feedback = feedback || j->feedback;
       const SVRigidbody* first = j->FirstBody();
       const SVRigidbody* second = j->SecondBody();
       int b1 = first ? first->tag : -1;
@@ -93,6 +111,8 @@ void SVEngine::SolveIsland(std::span<SVRigidbody* const> body, std::span<SVJoint
         r.findex = r.findex < info.m ? r.findex + info.ofs : -1;
       }
     }
+
+    // After every joint's rows: a joint's getInfo2 may add forces to its bodies.
     for (int i = 0; i < nb; ++i) {
       const SVRigidbody& b = *body[i];
       BodyInfo& bi = binfo[i];
@@ -100,7 +120,9 @@ void SVEngine::SolveIsland(std::span<SVRigidbody* const> body, std::span<SVJoint
       bi.tmp1a = bi.invI.MultiplyVector(b.tacc) + b.velocities.current.angular * stepsPerSecond;
     }
 
-    SolveIslandRows(m, J, nb, binfo, stepsPerSecond, step.qs, work.sweep, step.generator);
+    StartIslandRows(m, nb, binfo, work.sweep);
+    PrepareIslandRows(J, 0, binfo, stepsPerSecond, step.qs, work.sweep);
+    SweepIslandRows(m, J, nb, binfo, step.qs, work.sweep, step.generator);
 
     for (int i = 0; i < nb; ++i) {
       SVRigidbody& b = *body[i];
@@ -114,7 +136,7 @@ void SVEngine::SolveIsland(std::span<SVRigidbody* const> body, std::span<SVJoint
       b.velocities.current.angular += bi.cforcea * h;
     }
 
-    for (int k = 0; k < n; ++k) {
+    for (int k = 0; feedback && k < n; ++k) {
       SVJoint* j = joint[k];
       if (!j->feedback) continue;
       const Info1& info = jinfo[k];

@@ -456,6 +456,7 @@ void Application::UnloadScenes(bool includingKeptAlive) {
   std::size_t first = includingKeptAlive ? 0 : 1;
   if (scenes_.size() <= first) return;
   ++activating_;  // hooks that load scenes wait until this is over
+  for (std::size_t i = first; i < scenes_.size(); ++i) scenes_[i]->unloading_ = true;
   // OnDisable then OnDestroy for every object; hooks may add more, so repeat
   // until nothing created is left.
   for (int round = 0; round < kMaxRounds; ++round) {

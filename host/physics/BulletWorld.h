@@ -139,6 +139,7 @@ struct PhysicsWorld::Impl {
   void RemoveBodyFromWorld(BodyEntry& e);
   void MarkBodyDirty(int body) { if (body >= 0) bodies[body].dirty = true; }
   void FlushBodies();
+  void DropAllPairs();
 
   // --- step
   void SyncVolumes();
@@ -200,7 +201,9 @@ struct PhysicsWorld::Impl {
   int liveVolumes = 0;
   int liveBodies = 0;
   int dynamicBodies = 0;  // in the Bullet world and not kinematic
+  int solidVolumes = 0;   // built without the trigger flag (static or part of a body)
   bool anyBodyDirty = false;
+  bool pairsDropped = false;  // the scene is being torn down: no step follows
 
   // Reused from step to step.
   std::vector<Pair> current, previous;
