@@ -111,9 +111,12 @@ void main() {
 )";
 
 
-// Lighting per vertex: the fragment stage only reads the shadow map and the
-// texture, which is what keeps software renderers at frame rate.
-const char* kVertexLitVS = R"(#version 330 core
+// Lighting per vertex: the fragment stage only reads the shadow map (and the
+// texture, in the textured variant), which is what keeps software renderers
+// at frame rate. Everything that does not depend on the shadow is summed per
+// vertex, haze included, so a pixel interpolates few values and does one
+// multiply-add. The light's projection is orthographic: no divide.
+const char* kVertexLitVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -129,55 +132,64 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uCamPos;
 uniform float uHazeDensity;
+uniform vec3 uHazeColor;
+out vec4 vFill;       // rgb: the light every point gets; a: alpha
+out vec3 vSun;        // what the sun adds where nothing shadows it
+out vec3 vShadowPos;  // shadow map coordinates, depth biased
+#ifdef TEXTURED
 out vec2 vUv;
-out vec4 vBase;
-out vec3 vAmbient;
-out vec3 vDirect;
-out vec4 vLight;
-out float vHaze;
+out vec3 vHaze;
+#endif
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
-  vUv = aUv;
-  vBase = uColor * aColor;
-  vAmbient = vec3(1.0);
-  vDirect = vec3(0.0);
+  vec4 base = uColor * aColor;
+  vec3 ambient = vec3(1.0);
+  vec3 direct = vec3(0.0);
   if (uLit == 1) {
     vec3 n = mat3(uNormalMat) * aNormal;
     n = length(n) > 1e-12 ? normalize(n) : vec3(0.0, 1.0, 0.0);
     if (dot(n, uCamPos - w.xyz) < 0.0) n = -n;  // two-sided, whatever the winding
-    vAmbient = uAmbient * (0.55 + 0.45 * (n.y * 0.5 + 0.5));
-    vDirect = uLightColor * max(dot(n, -uLightDir), 0.0);
+    ambient = uAmbient * (0.55 + 0.45 * (n.y * 0.5 + 0.5));
+    direct = uLightColor * max(dot(n, -uLightDir), 0.0);
   }
   float d = length(uCamPos - w.xyz) * uHazeDensity;
-  vHaze = 1.0 - exp(-d * d);
-  vLight = uLightViewProj * w;
+  float haze = 1.0 - exp(-d * d);
+  vFill = vec4(base.rgb * ambient * (1.0 - haze), base.a);
+  vSun = base.rgb * direct * (1.0 - haze);
+#ifdef TEXTURED
+  vUv = aUv;
+  vHaze = uHazeColor * haze;
+#else
+  vFill.rgb += uHazeColor * haze;
+#endif
+  vec4 l = uLightViewProj * w;
+  vShadowPos = l.xyz * 0.5 + 0.5 - vec3(0.0, 0.0, 0.0015);
   gl_Position = uViewProj * w;
 }
 )";
 
-const char* kVertexLitFS = R"(#version 330 core
+const char* kVertexLitFS = R"(
+in vec4 vFill;
+in vec3 vSun;
+in vec3 vShadowPos;
+#ifdef TEXTURED
 in vec2 vUv;
-in vec4 vBase;
-in vec3 vAmbient;
-in vec3 vDirect;
-in vec4 vLight;
-in float vHaze;
-out vec4 frag;
+in vec3 vHaze;
 uniform sampler2D uTex;
-uniform int uHasTex;
+#endif
+out vec4 frag;
 uniform sampler2DShadow uShadow;
 uniform int uHasShadow;
 uniform float uShadowStrength;
-uniform vec3 uHazeColor;
 void main() {
-  vec4 base = vBase;
-  if (uHasTex == 1) base *= texture(uTex, vUv);
   float sh = 1.0;
-  if (uHasShadow == 1) {
-    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-    if (p.z < 1.0) sh = mix(1.0, texture(uShadow, vec3(p.xy, p.z - 0.0015)), uShadowStrength);
-  }
-  frag = vec4(mix(base.rgb * (vAmbient + vDirect * sh), uHazeColor, vHaze), base.a);
+  if (uHasShadow == 1 && vShadowPos.z < 0.9985) sh = mix(1.0, texture(uShadow, vShadowPos), uShadowStrength);
+#ifdef TEXTURED
+  vec4 t = texture(uTex, vUv);
+  frag = vec4(t.rgb * (vFill.rgb + vSun * sh) + vHaze, vFill.a * t.a);
+#else
+  frag = vec4(vFill.rgb + vSun * sh, vFill.a);
+#endif
 }
 )";
 
@@ -395,7 +407,7 @@ bool FiniteMatrix(const Mat4& m) {
 }  // namespace
 
 struct Renderer::Impl {
-  GLuint meshProgram = 0, vertexLitProgram = 0, depthProgram = 0, lineProgram = 0, gridProgram = 0, skyProgram = 0;
+  GLuint meshProgram = 0, vertexLitProgram = 0, vertexLitPlainProgram = 0, depthProgram = 0, lineProgram = 0, gridProgram = 0, skyProgram = 0;
   GLuint lineVao = 0, lineVbo = 0;
   GLuint emptyVao = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
@@ -574,30 +586,40 @@ struct Renderer::Impl {
 
   // Opaque items front to back (hidden pixels then skip shading), transparent
   // ones back to front.
-  void DrawItems(GLuint program, bool transparentPass, const Vec3& camPos) {
+  // Textured sub-meshes use program, the others plain (which may be the same).
+  void DrawItems(GLuint program, GLuint plain, bool transparentPass, const Vec3& camPos) {
     order.clear();
     for (DrawItem& i : items)
       if (i.transparent == transparentPass) {
         i.distance = (i.bounds.center - camPos).sqrMagnitude();
-        // Large items (grounds, roads) are never in front of much: last.
-        if (!transparentPass && i.bounds.extents.sqrMagnitude() > 2500.0f) i.distance = 1e30f;
+        // Large items (grounds, roads) are never in front of much: last, the
+        // largest (the ground under the road) at the very end.
+        const float reach = i.bounds.extents.sqrMagnitude();
+        if (!transparentPass && reach > 2500.0f) i.distance = 1e18f * (1.0f + std::sqrt(reach));
         order.push_back(&i);
       }
     std::sort(order.begin(), order.end(), [&](const DrawItem* a, const DrawItem* b) {
       return transparentPass ? a->distance > b->distance : a->distance < b->distance;
     });
+    GLuint current = 0;
     for (const DrawItem* i : order) {
-      gl::SetMat4(program, "uModel", i->model);
-      gl::SetMat4(program, "uNormalMat", NormalMatrix(i->model));
-      gl::SetInt(program, "uFaceNormals", i->mesh->hasNormals ? 0 : 1);
+      GLuint itemSetFor = 0;  // the program that has this item's matrices
       glBindVertexArray(i->mesh->vao);
       for (std::size_t s = 0; s < i->mesh->subMeshes.size(); ++s) {
         const auto& r = i->mesh->subMeshes[s];
         if (r.count == 0) continue;
         const MaterialState& m = i->materials[std::min(s, i->materials.size() - 1)];
-        gl::SetVec4(program, "uColor", m.color);
-        gl::SetInt(program, "uLit", m.lit ? 1 : 0);
-        gl::SetInt(program, "uHasTex", m.texture ? 1 : 0);
+        const GLuint q = m.texture ? program : plain;
+        if (q != current) glUseProgram(current = q);
+        if (itemSetFor != q) {
+          gl::SetMat4(q, "uModel", i->model);
+          gl::SetMat4(q, "uNormalMat", NormalMatrix(i->model));
+          gl::SetInt(q, "uFaceNormals", i->mesh->hasNormals ? 0 : 1);
+          itemSetFor = q;
+        }
+        gl::SetVec4(q, "uColor", m.color);
+        gl::SetInt(q, "uLit", m.lit ? 1 : 0);
+        gl::SetInt(q, "uHasTex", m.texture ? 1 : 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, m.texture ? m.texture : whiteTex);
         glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT, reinterpret_cast<void*>(std::uintptr_t(r.offset) * sizeof(GLuint)));
@@ -691,7 +713,7 @@ Renderer::~Renderer() {
   for (auto& [k, g] : r.blended) g.Free();
   for (auto& [k, t] : r.textures)
     if (t.id) glDeleteTextures(1, &t.id);
-  GLuint programs[] = {r.meshProgram, r.vertexLitProgram, r.depthProgram, r.lineProgram, r.gridProgram, r.skyProgram};
+  GLuint programs[] = {r.meshProgram, r.vertexLitProgram, r.vertexLitPlainProgram, r.depthProgram, r.lineProgram, r.gridProgram, r.skyProgram};
   for (GLuint p : programs)
     if (p) glDeleteProgram(p);
   glDeleteBuffers(1, &r.lineVbo);
@@ -704,13 +726,18 @@ Renderer::~Renderer() {
 
 bool Renderer::Init(std::string& error) {
   Impl& r = *impl_;
+  const std::string textured = std::string("#version 330 core\n#define TEXTURED 1\n");
+  const std::string plain = std::string("#version 330 core\n");
+  const std::string litVS = textured + kVertexLitVS, litFS = textured + kVertexLitFS;
+  const std::string plainVS = plain + kVertexLitVS, plainFS = plain + kVertexLitFS;
   struct Source {
     GLuint* out;
     const char* vs;
     const char* fs;
     const char* name;
   } sources[] = {{&r.meshProgram, kMeshVS, kMeshFS, "mesh"},
-                 {&r.vertexLitProgram, kVertexLitVS, kVertexLitFS, "vertex-lit mesh"},
+                 {&r.vertexLitProgram, litVS.c_str(), litFS.c_str(), "vertex-lit mesh"},
+                 {&r.vertexLitPlainProgram, plainVS.c_str(), plainFS.c_str(), "vertex-lit plain mesh"},
                  {&r.depthProgram, kDepthVS, kDepthFS, "shadow"},
                  {&r.lineProgram, kLineVS, kLineFS, "line"},
                  {&r.gridProgram, kGridVS, kGridFS, "grid"},
@@ -844,27 +871,32 @@ void Renderer::Render(Application& app, int width, int height) {
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    GLuint p = settings.perPixelLighting ? r.meshProgram : r.vertexLitProgram;
-    glUseProgram(p);
-    gl::SetMat4(p, "uViewProj", viewProj);
-    gl::SetMat4(p, "uLightViewProj", lightViewProj);
-    gl::SetVec3(p, "uLightDir", lightDir);
-    gl::SetVec3(p, "uLightColor", Rgb(lightColor));
-    gl::SetVec3(p, "uAmbient", Rgb(ambient));
-    gl::SetVec3(p, "uCamPos", camPos);
-    gl::SetInt(p, "uTex", 0);
-    gl::SetInt(p, "uShadow", 1);
-    gl::SetInt(p, "uHasShadow", shadows ? 1 : 0);
-    gl::SetFloat(p, "uShadowStrength", shadowStrength);
-    gl::SetFloat(p, "uShadowTexel", 1.0f / float(std::max(1, r.shadowSize)));
-    gl::SetInt(p, "uShadowTaps", settings.softShadows ? 9 : 1);
-    gl::SetInt(p, "uSpecular", settings.specular ? 1 : 0);
-    gl::SetVec3(p, "uHazeColor", Rgb(horizon));
-    gl::SetFloat(p, "uHazeDensity", settings.haze && settings.hazeDistance > 0 ? 1.0f / settings.hazeDistance : 0.0f);
+    // Per vertex, untextured materials take the plain variant.
+    const GLuint p = settings.perPixelLighting ? r.meshProgram : r.vertexLitProgram;
+    const GLuint plain = settings.perPixelLighting ? r.meshProgram : r.vertexLitPlainProgram;
+    for (GLuint q : {p, plain}) {
+      if (q == plain && plain == p) break;
+      glUseProgram(q);
+      gl::SetMat4(q, "uViewProj", viewProj);
+      gl::SetMat4(q, "uLightViewProj", lightViewProj);
+      gl::SetVec3(q, "uLightDir", lightDir);
+      gl::SetVec3(q, "uLightColor", Rgb(lightColor));
+      gl::SetVec3(q, "uAmbient", Rgb(ambient));
+      gl::SetVec3(q, "uCamPos", camPos);
+      gl::SetInt(q, "uTex", 0);
+      gl::SetInt(q, "uShadow", 1);
+      gl::SetInt(q, "uHasShadow", shadows ? 1 : 0);
+      gl::SetFloat(q, "uShadowStrength", shadowStrength);
+      gl::SetFloat(q, "uShadowTexel", 1.0f / float(std::max(1, r.shadowSize)));
+      gl::SetInt(q, "uShadowTaps", settings.softShadows ? 9 : 1);
+      gl::SetInt(q, "uSpecular", settings.specular ? 1 : 0);
+      gl::SetVec3(q, "uHazeColor", Rgb(horizon));
+      gl::SetFloat(q, "uHazeDensity", settings.haze && settings.hazeDistance > 0 ? 1.0f / settings.hazeDistance : 0.0f);
+    }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, r.shadowTex);
     glActiveTexture(GL_TEXTURE0);
-    r.DrawItems(p, false, camPos);
+    r.DrawItems(p, plain, false, camPos);
 
     if (cam->clearFlags == CameraClear::Color && settings.sky && !cam->orthographic) {
       glDepthMask(GL_FALSE);
@@ -905,9 +937,8 @@ void Renderer::Render(Application& app, int width, int height) {
       glDepthMask(GL_TRUE);
     }
 
-    glUseProgram(p);
     glDepthMask(GL_FALSE);
-    r.DrawItems(p, true, camPos);
+    r.DrawItems(p, plain, true, camPos);
     glDepthMask(GL_TRUE);
 
     r.DrawLines(r.Ribbons(camPos), GL_TRIANGLES, viewProj);
