@@ -296,6 +296,7 @@ struct GpuMesh {
     GLsizei count = 0;
   };
   std::vector<Range> subMeshes;
+  std::vector<GLuint> indices;  // what the element buffer holds
   bool hasNormals = false;
   int triangles = 0;
   int lastUsed = 0;
@@ -305,6 +306,7 @@ struct GpuMesh {
     if (vbo) glDeleteBuffers(1, &vbo);
     if (vao) glDeleteVertexArrays(1, &vao);
     vao = vbo = ebo = 0;
+    indices.clear();
   }
 };
 
@@ -342,8 +344,17 @@ struct LineVertex {
   float r, g, b, a;
 };
 
-void Upload(GpuMesh& g, const Mesh& m, const std::vector<Vec3>* blendedVertices, const std::vector<Vec3>* blendedNormals) {
-  if (!g.vao) {
+// Reused from upload to upload: a mesh that changes every frame (skid marks,
+// smoke) costs no allocation.
+struct UploadScratch {
+  std::vector<float> vertexData;
+  std::vector<GLuint> indices;
+};
+
+void Upload(GpuMesh& g, const Mesh& m, const std::vector<Vec3>* blendedVertices, const std::vector<Vec3>* blendedNormals,
+            UploadScratch& scratch) {
+  const bool fresh = !g.vao;
+  if (fresh) {
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ebo);
@@ -353,15 +364,18 @@ void Upload(GpuMesh& g, const Mesh& m, const std::vector<Vec3>* blendedVertices,
   const auto& uv = m.uv();
   const auto& colors = m.colors();
   g.hasNormals = normals.size() == verts.size() && !verts.empty();
-  std::vector<float> data;
-  data.reserve(verts.size() * 12);
-  for (std::size_t i = 0; i < verts.size(); ++i) {
+  std::vector<float>& data = scratch.vertexData;
+  data.resize(verts.size() * 12);
+  float* out = data.data();
+  for (std::size_t i = 0; i < verts.size(); ++i, out += 12) {
     Vec3 n = g.hasNormals ? normals[i] : Vec3{};
     Vec2 t = i < uv.size() ? uv[i] : Vec2{};
     Color c = i < colors.size() ? colors[i] : Color::white();
-    data.insert(data.end(), {verts[i].x, verts[i].y, verts[i].z, n.x, n.y, n.z, t.x, t.y, c.r, c.g, c.b, c.a});
+    const float v[12] = {verts[i].x, verts[i].y, verts[i].z, n.x, n.y, n.z, t.x, t.y, c.r, c.g, c.b, c.a};
+    std::copy_n(v, 12, out);
   }
-  std::vector<GLuint> indices;
+  std::vector<GLuint>& indices = scratch.indices;
+  indices.clear();
   g.subMeshes.clear();
   for (int s = 0; s < m.subMeshCount(); ++s) {
     const auto& tris = m.GetTriangles(s);
@@ -373,17 +387,24 @@ void Upload(GpuMesh& g, const Mesh& m, const std::vector<Vec3>* blendedVertices,
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(), GL_DYNAMIC_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLuint)), indices.data(), GL_DYNAMIC_DRAW);
-  const GLsizei stride = 12 * sizeof(float);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+  // Meshes that change every frame mostly move their vertices: the indices
+  // go up again only when they differ from the ones the buffer holds.
+  if (indices != g.indices) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLuint)), indices.data(), GL_DYNAMIC_DRAW);
+    g.indices.assign(indices.begin(), indices.end());
+  }
+  if (fresh) {
+    const GLsizei stride = 12 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+  }
   glBindVertexArray(0);
 }
 
@@ -404,6 +425,33 @@ bool FiniteMatrix(const Mat4& m) {
   return true;
 }
 
+// The six planes (x, y, z: normal, w: offset; inside where positive) of
+// what a view-projection matrix keeps, after Gribb and Hartmann.
+struct Frustum {
+  Vec4 planes[6];
+
+  explicit Frustum(const Mat4& m) {
+    auto row = [&](int r) { return Vec4{m.m[r][0], m.m[r][1], m.m[r][2], m.m[r][3]}; };
+    const Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    auto add = [](const Vec4& a, const Vec4& b, float k) { return Vec4{a.x + k * b.x, a.y + k * b.y, a.z + k * b.z, a.w + k * b.w}; };
+    planes[0] = add(r3, r0, 1.0f);
+    planes[1] = add(r3, r0, -1.0f);
+    planes[2] = add(r3, r1, 1.0f);
+    planes[3] = add(r3, r1, -1.0f);
+    planes[4] = add(r3, r2, 1.0f);
+    planes[5] = add(r3, r2, -1.0f);
+  }
+
+  // Whether a box lies wholly outside (then nothing of it can be drawn).
+  bool Excludes(const Bounds& b) const {
+    for (const Vec4& p : planes) {
+      float reach = std::fabs(p.x) * b.extents.x + std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
+      if (p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w < -reach) return true;
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -419,6 +467,8 @@ struct Renderer::Impl {
   std::vector<ExtraMesh> extras;
   std::vector<DrawItem> items;
   std::vector<const DrawItem*> order;
+  UploadScratch uploadScratch;
+  std::vector<Vec3> blendedVertices, blendedNormals;
   RenderStats stats;
   int frame = 0;
   bool initialised = false;
@@ -430,7 +480,7 @@ struct Renderer::Impl {
       g.version = ~std::uint64_t(0);
     }
     if (g.version != m->version()) {
-      Upload(g, *m, nullptr, nullptr);
+      Upload(g, *m, nullptr, nullptr, uploadScratch);
       g.version = m->version();
     }
     g.lastUsed = frame;
@@ -439,9 +489,8 @@ struct Renderer::Impl {
 
   const GpuMesh* BlendedFor(const MeshDisplay& d, const std::shared_ptr<Mesh>& m) {
     GpuMesh& g = blended[d.GetInstanceID()];
-    std::vector<Vec3> v, n;
-    m->BlendedVertices(d.blendShapeWeights, v, &n);
-    Upload(g, *m, &v, &n);
+    m->BlendedVertices(d.blendShapeWeights, blendedVertices, &blendedNormals);
+    Upload(g, *m, &blendedVertices, &blendedNormals, uploadScratch);
     g.owner = m;
     g.lastUsed = frame;
     return &g;
@@ -587,10 +636,10 @@ struct Renderer::Impl {
   // Opaque items front to back (hidden pixels then skip shading), transparent
   // ones back to front.
   // Textured sub-meshes use program, the others plain (which may be the same).
-  void DrawItems(GLuint program, GLuint plain, bool transparentPass, const Vec3& camPos) {
+  void DrawItems(GLuint program, GLuint plain, bool transparentPass, const Vec3& camPos, const Frustum& view) {
     order.clear();
     for (DrawItem& i : items)
-      if (i.transparent == transparentPass) {
+      if (i.transparent == transparentPass && !view.Excludes(i.bounds)) {
         i.distance = (i.bounds.center - camPos).sqrMagnitude();
         // Large items (grounds, roads) are never in front of much: last, the
         // largest (the ground under the road) at the very end.
@@ -827,8 +876,9 @@ void Renderer::Render(Application& app, int width, int height) {
     glPolygonOffset(2.0f, 4.0f);
     glUseProgram(r.depthProgram);
     gl::SetMat4(r.depthProgram, "uLightViewProj", lightViewProj);
+    const Frustum lightBox(lightViewProj);
     for (const DrawItem& i : r.items) {
-      if (i.transparent || !i.castShadows) continue;
+      if (i.transparent || !i.castShadows || lightBox.Excludes(i.bounds)) continue;
       gl::SetMat4(r.depthProgram, "uModel", i.model);
       glBindVertexArray(i.mesh->vao);
       for (const auto& s : i.mesh->subMeshes)
@@ -852,9 +902,8 @@ void Renderer::Render(Application& app, int width, int height) {
     GLsizei vh = std::max<GLsizei>(1, GLsizei(std::lround(pr.w * sy)));
     glViewport(vx, vy, vw, vh);
     glScissor(vx, vy, vw, vh);
-    Mat4 view = cam->worldToCameraMatrix();
-    Mat4 proj = cam->projectionMatrix();
-    Mat4 viewProj = proj * view;
+    const Mat4 viewProj = cam->projectionMatrix() * cam->worldToCameraMatrix();
+    const Frustum view(viewProj);
     Vec3 camPos = cam->transform().position();
     Color bg = cam->backgroundColor;
     Color horizon{bg.r + (1.0f - bg.r) * 0.55f, bg.g + (1.0f - bg.g) * 0.55f, bg.b + (1.0f - bg.b) * 0.55f, 1.0f};
@@ -896,7 +945,7 @@ void Renderer::Render(Application& app, int width, int height) {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, r.shadowTex);
     glActiveTexture(GL_TEXTURE0);
-    r.DrawItems(p, plain, false, camPos);
+    r.DrawItems(p, plain, false, camPos, view);
 
     if (cam->clearFlags == CameraClear::Color && settings.sky && !cam->orthographic) {
       glDepthMask(GL_FALSE);
@@ -938,7 +987,7 @@ void Renderer::Render(Application& app, int width, int height) {
     }
 
     glDepthMask(GL_FALSE);
-    r.DrawItems(p, plain, true, camPos);
+    r.DrawItems(p, plain, true, camPos, view);
     glDepthMask(GL_TRUE);
 
     r.DrawLines(r.Ribbons(camPos), GL_TRIANGLES, viewProj);
