@@ -747,7 +747,9 @@ const char* RenderQualityName(RenderQuality quality) {
 
 void RenderSettings::ApplyQuality(RenderQuality quality) {
   perPixelLighting = quality != RenderQuality::Low;
-  shadowMapSize = quality == RenderQuality::High ? 2048 : 1024;
+  // A software renderer pays for every texel of the map each frame (its
+  // clear and fill cost more than the scene's own pixels at low).
+  shadowMapSize = quality == RenderQuality::High ? 2048 : (quality == RenderQuality::Medium ? 1024 : 512);
   softShadows = quality == RenderQuality::High;
   specular = quality == RenderQuality::High;
   renderScale = quality == RenderQuality::High ? 1.0f : (quality == RenderQuality::Medium ? 0.8f : 0.5f);

@@ -251,11 +251,11 @@ struct WindowBackend::Impl {
   bool presentedDirect = false;  // the last frame went out that way (and cannot be read back)
   bool inGuiEnd = false;         // between the interface and the swap: the frame is in the back buffer
 
-  // Enlarging the reduced scene: a full-screen triangle that reads the
-  // nearest texel. A software renderer pays for every window pixel here; a
-  // filtered blit costs about twice as much, and at the usual whole-number
-  // scales the nearest texel is what a player sees anyway under the
-  // interface.
+  // Enlarging the reduced scene. At a whole-number scale (low quality's
+  // half) a full-screen triangle reads the nearest texel: a software renderer
+  // pays for every window pixel here and a filtered blit costs about twice as
+  // much. Other scales are blitted filtered, where nearest texels would give
+  // rows and columns of uneven width.
   GLuint enlargeProgram = 0, enlargeVao = 0;
   bool enlargeFailed = false;
 
@@ -267,11 +267,12 @@ struct WindowBackend::Impl {
       else Log::Warning("enlarging shader: " + why + "; using a blit");
       enlargeFailed = !enlargeProgram;
     }
-    if (!enlargeProgram) {
+    const bool whole = drawableW % reduced.width == 0 && drawableH % reduced.height == 0;
+    if (!enlargeProgram || !whole) {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, reduced.fbo);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, into);
       glBlitFramebuffer(0, 0, reduced.width, reduced.height, 0, 0, drawableW, drawableH, GL_COLOR_BUFFER_BIT,
-                        GL_NEAREST);
+                        whole ? GL_NEAREST : GL_LINEAR);
       return;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, into);
