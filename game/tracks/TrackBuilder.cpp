@@ -223,7 +223,15 @@ void TrackBuilder::BuildRoad() {
   const float e = 1500.0f;
   Vec3 centre = samples_.front().position;
   centre.y = kGroundLevel - 0.02f;
-  floor.Quad(centre + Vec3{-e, 0, -e}, centre + Vec3{-e, 0, e}, centre + Vec3{e, 0, e}, centre + Vec3{e, 0, -e}, ground);
+  // In a grid of cells, so that haze worked out per vertex (low quality)
+  // still reaches the ground's colour near the road.
+  constexpr int kCells = 16;
+  const float cell = 2.0f * e / float(kCells);
+  for (int x = 0; x < kCells; ++x)
+    for (int z = 0; z < kCells; ++z) {
+      Vec3 c0 = centre + Vec3{-e + cell * float(x), 0, -e + cell * float(z)};
+      floor.Quad(c0, c0 + Vec3{0, 0, cell}, c0 + Vec3{cell, 0, cell}, c0 + Vec3{cell, 0, 0}, ground);
+    }
   (void)dirt;
   MeshObjects(transform(), "Road", pieces, false);
   MeshObject(transform(), "Ground", floor, false);

@@ -925,8 +925,8 @@ void Renderer::Render(Application& app, int width, int height) {
     // Per vertex, untextured materials take the plain variant.
     const GLuint p = settings.perPixelLighting ? r.meshProgram : r.vertexLitProgram;
     const GLuint plain = settings.perPixelLighting ? r.meshProgram : r.vertexLitPlainProgram;
-    for (GLuint q : {p, plain}) {
-      if (q == plain && plain == p) break;
+    for (int k = 0; k < (plain == p ? 1 : 2); ++k) {
+      const GLuint q = k == 0 ? p : plain;
       glUseProgram(q);
       gl::SetMat4(q, "uViewProj", viewProj);
       gl::SetMat4(q, "uLightViewProj", lightViewProj);
