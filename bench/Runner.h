@@ -12,6 +12,7 @@ namespace bench {
 // Time spent per part of one pass, in seconds, summed over the measured steps.
 struct PassSplit {
   std::vector<std::pair<std::string, double>> parts;
+  double rowSweeps = 0;  // rows times sweeps relaxed in the "solver sweeps" part
 };
 
 class Runner {
@@ -34,5 +35,9 @@ class Runner {
 
 std::unique_ptr<Runner> MakeBulletRunner();
 std::unique_ptr<Runner> MakeSolvaneRunner();
+
+// Solvane's sweep kernel for every case: "automatic", "one-row" or
+// "eight-rows"; false for any other name.
+bool SetSolvaneSweepKernel(const std::string& name);
 
 }  // namespace bench

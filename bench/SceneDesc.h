@@ -54,6 +54,9 @@ struct SceneDesc {
   float friction = 0.5f;
   float restitution = 0.0f;
   bool sleeping = true;  // false: no body is ever put to rest, so every step solves the whole scene
+  // Solvane's threadCount: 1 solves the islands in turn, 0 on all the
+  // machine's cores. Bullet always runs on one thread.
+  int solverThreads = 1;
   float dt = 1.0f / 50.0f;
   int settleSteps = 50;
   int measureSteps = 200;

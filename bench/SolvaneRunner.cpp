@@ -15,6 +15,7 @@
 #include "engine/collision/SVTrimeshCollider.h"
 #include "host/media/Mesh.h"
 #include "engine/core/PassTimings.h"
+#include "engine/core/QuickStep.h"
 #include "engine/core/SVEngine.h"
 #include "engine/joints/SVBall.h"
 #include "engine/joints/SVHinge.h"
@@ -46,7 +47,9 @@ json SceneJson(const SceneDesc& s, int iterations) {
                 {"components",
                  json::array({Component("SV.SVSurfaceParameters",
                                         {{"mode", int(2048 | 4096)}, {"mu", s.friction}, {"bounce", s.restitution}}),
-                              Component("SV.SVEngine", {{"numIterations", iterations}, {"Gravity", Arr(s.gravity)}}),
+                              Component("SV.SVEngine", {{"numIterations", iterations},
+                                                         {"Gravity", Arr(s.gravity)},
+                                                         {"threadCount", s.solverThreads}}),
                               Component("SV.SVTimeSettings", {{"fixedDeltaTime", s.dt}})})}};
   objects.push_back(world);
   for (size_t i = 0; i < s.bodies.size(); ++i) {
@@ -119,6 +122,7 @@ class SolvaneRunner final : public Runner {
     host::RegisterHostTypes();  // no backend here to do it
     SV::RegisterEngineTypes();
     std::string error;
+    inTurn_ = scene.solverThreads == 1;
     auto loaded = host::ReadSceneJson(SceneJson(scene, iterations).dump(), "bench", "bench", 0, error);
     if (!loaded) {
       std::fprintf(stderr, "bench scene refused: %s\n", error.c_str());
@@ -175,6 +179,14 @@ class SolvaneRunner final : public Runner {
                {"solver sweeps", t.solverSweeps},
                {"integration", t.integration},
                {"other pass work", t.pass - t.islands - t.integration}};
+    s.rowSweeps = t.rowSweeps;
+    if (!inTurn_) {
+      // Islands solved at once are timed as one section; the search also
+      // counts their rows and takes their shuffle draws.
+      s.parts[2].first = "island search, rows counted, draws";
+      s.parts[3].first = "islands solved at once";
+      s.parts.erase(s.parts.begin() + 4);
+    }
     return s;
   }
 
@@ -240,10 +252,19 @@ class SolvaneRunner final : public Runner {
   std::vector<float> masses_;
   float dt_ = 0.02f;
   double frameSeconds_ = 0;
+  bool inTurn_ = true;  // islands solved one after another (threadCount 1)
 };
 
 }  // namespace
 
 std::unique_ptr<Runner> MakeSolvaneRunner() { return std::make_unique<SolvaneRunner>(); }
+
+bool SetSolvaneSweepKernel(const std::string& name) {
+  if (name == "automatic") SV::SetSweepKernel(SV::SweepKernel::Automatic);
+  else if (name == "one-row") SV::SetSweepKernel(SV::SweepKernel::OneRow);
+  else if (name == "eight-rows") SV::SetSweepKernel(SV::SweepKernel::EightRows);
+  else return false;
+  return true;
+}
 
 }  // namespace bench

@@ -30,10 +30,12 @@ struct Result {
   double peakRssMb = 0;
   double quality = 0;
   char split[512] = {};      // "name=seconds;..." per step, Solvane only, from a profiled run
+  double nsPerRowSweep = 0;  // the sweeps' time per row and sweep, from the same run
 };
 
 struct Case {
   std::string scene;         // table label
+  std::string bulletScene;   // the Bullet row it is compared with, when not scene's own
   std::function<SceneDesc()> make;
   std::string engine;        // "Solvane" or "Bullet"
   int iterations;
@@ -86,12 +88,15 @@ Result RunCase(const Case& c, bool profile) {
     case Quality::JointError: r.quality = deepest; break;
   }
   std::string split;
-  for (auto& [name, seconds] : runner->Split().parts) {
+  const PassSplit parts = runner->Split();
+  for (auto& [name, seconds] : parts.parts) {
     char buf[96];
     std::snprintf(buf, sizeof buf, "%s=%.6f;", name.c_str(), seconds / scene.measureSteps);
     split += buf;
   }
   std::snprintf(r.split, sizeof r.split, "%s", split.c_str());
+  for (auto& [name, seconds] : parts.parts)
+    if (name == "solver sweeps" && parts.rowSweeps > 0) r.nsPerRowSweep = seconds * 1e9 / parts.rowSweeps;
   return r;
 }
 
@@ -141,6 +146,28 @@ void AddCases(const std::string& label, std::function<SceneDesc()> make, int bod
     }
 }
 
+// Solvane alone on more threads, compared with Bullet's one-core row of label.
+void AddThreadCases(const std::string& label, std::function<SceneDesc()> make, int bodies, bool split,
+                    std::vector<int> iterations, std::vector<int> threads) {
+  for (int it : iterations)
+    for (int t : threads) {
+      Case c;
+      const int shown = t > 0 ? t : int(sysconf(_SC_NPROCESSORS_ONLN));
+      c.scene = label + ", " + std::to_string(shown) + " threads";
+      c.bulletScene = label;
+      c.make = [make, t] {
+        SceneDesc s = make();
+        s.solverThreads = t;
+        return s;
+      };
+      c.engine = "Solvane";
+      c.iterations = it;
+      c.bodies = bodies;
+      c.split = split;
+      Cases().push_back(c);
+    }
+}
+
 const char* QualityName(const Case& c) {
   switch (c.make().quality) {
     case Quality::Penetration: return "deepest penetration";
@@ -180,7 +207,7 @@ void PrintTable() {
     }
     std::string ratio = "";
     if (c.engine == "Solvane") {
-      auto it = bulletTime.find(c.scene + "#" + std::to_string(c.iterations));
+      auto it = bulletTime.find((c.bulletScene.empty() ? c.scene : c.bulletScene) + "#" + std::to_string(c.iterations));
       if (it != bulletTime.end() && it->second > 0) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%.2f", r.medianStep / it->second);
@@ -216,6 +243,7 @@ void PrintTable() {
       first = false;
       pos = semi + 1;
     }
+    if (c.result.nsPerRowSweep > 0) std::printf("; sweeps %.1f ns per row and sweep", c.result.nsPerRowSweep);
     std::printf("\n");
   }
   std::fflush(stdout);
@@ -258,7 +286,12 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--sweep-csv=", 12) == 0) csv = argv[i] + 12;
     else if (std::strcmp(argv[i], "--quick") == 0) quick = true;
     else if (std::strcmp(argv[i], "--in-process") == 0) g_inProcess = true;
-    else args.push_back(argv[i]);
+    else if (std::strncmp(argv[i], "--sweep-kernel=", 15) == 0) {
+      if (!SetSolvaneSweepKernel(argv[i] + 15)) {
+        std::fprintf(stderr, "unknown sweep kernel %s (automatic, one-row or eight-rows)\n", argv[i] + 15);
+        return 2;
+      }
+    } else args.push_back(argv[i]);
   }
   std::vector<int> its = {10, 64};
   AddCases("1000-box pile", [] { return BoxPile(1000); }, 1000, false, its);
@@ -276,6 +309,12 @@ int main(int argc, char** argv) {
   AddCases("400 boxes in a mesh", [] { return MeshBowl(400); }, 400, false, its);
   std::vector<int> sweep = quick ? std::vector<int>{100, 500, 1000} : std::vector<int>{100, 500, 1000, 5000, 20000};
   for (int n : sweep) AddCases(std::to_string(n) + "-box sweep", [n] { return BoxPile(n); }, n, true, {10});
+  // Islands solved at once: the table's other cases stay on one thread, so
+  // that Bullet and Solvane are compared one core against one core.
+  AddThreadCases("2000-sphere rain", [] { return SphereRain(2000); }, 2000, true, its, {2, 0});
+  const int largest = sweep.back();
+  AddThreadCases(std::to_string(largest) + "-box sweep", [largest] { return BoxPile(largest); }, largest, false, {10},
+                 {2, 0});
 
   for (auto& c : Cases()) {
     std::string name = c.scene + "/" + c.engine + "/iterations:" + std::to_string(c.iterations);
@@ -289,6 +328,7 @@ int main(int argc, char** argv) {
           Result profiled = RunIsolated(*cp, true);
           if (profiled.ok) {
             std::memcpy(cp->result.split, profiled.split, sizeof profiled.split);
+            cp->result.nsPerRowSweep = profiled.nsPerRowSweep;
             std::fprintf(stderr, "  %-22s %-8s %2d iterations: %8.3f ms/step with the part timers on\n",
                          cp->scene.c_str(), cp->engine.c_str(), cp->iterations, profiled.medianStep * 1e3);
           }

@@ -13,6 +13,7 @@
 #include "host/physics/HostBody.h"
 #include "host/physics/HostCollision.h"
 #include "host/scene/ComponentType.h"
+#include "host/services/Log.h"
 #include "host/services/StoredSettings.h"
 #include "host/time/Time.h"
 
@@ -180,6 +181,12 @@ void GamePlayScript::OnStart() {
     if (auto* d = CarBody[std::size_t(carNum)]->GetComponent<host::MeshDisplay>()) d->material()->color = *palette[code - 1];
   // 4. The track and its start.
   int k = StoredSettings::GetInt("Level", 1);
+  // Only the track buttons write it, so another value is a damaged settings
+  // file: without a track the car would fall for the whole drive.
+  if (k < 1 || k > 8) {
+    host::Log::Warning("stored setting Level is " + std::to_string(k) + ", not a track (1 to 8): driving track 1");
+    k = 1;
+  }
   if (k >= 1 && k <= 8 && Tracks && TrackPositions && Cars) {
     if (k - 1 < Tracks->transform().childCount()) Tracks->transform().GetChild(k - 1)->sceneObject().SetActive(true);
     if (k - 1 < TrackPositions->transform().childCount()) {

@@ -152,6 +152,13 @@ void MainMenuScript::OnFrame() {
     if (!CarsInGarage[i] || !CarsInGarage[i]->activeSelf()) continue;
     Show(CustomizeBtn, StoredSettings::GetInt(CarUnlockKey(i + 1)) == 1);
   }
+  // The drive takes the car on show: a locked one must be bought before a
+  // track can be chosen for it (painting hides the button on its own).
+  if (!(Tick && Tick->activeSelf())) Show(NextBtn, CarAvailable(CarNum));
+}
+
+bool MainMenuScript::CarAvailable(int index) {
+  return index == 0 || (index >= 1 && index <= 7 && StoredSettings::GetInt(CarUnlockKey(index + 1)) == 1);
 }
 
 void MainMenuScript::BtnArgs(const std::string& BtnName) {

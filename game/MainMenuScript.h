@@ -89,6 +89,7 @@ class MainMenuScript : public host::Component {
   void BuyTrack(int track);
   void Paint(int code);
   void ApplyPaint(int car);  // the stored paint of a car index; other codes leave it
+  static bool CarAvailable(int index);  // the first car, or a bought one
   static void Show(const host::Ref<host::SceneObject>& object, bool on);
   static void ShowChild(const host::Ref<host::SceneObject>& parent, int index, bool on);
 };

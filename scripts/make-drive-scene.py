@@ -276,10 +276,12 @@ def complete_panel():
     return obj("CompletePanel", [stretch(), panel(SHADE)], [
         label("CompleteTitle", "TIME UP!", 76, place(0.5, 0.5, 0, 210, 800, 100), color=GOLD),
         obj("ResultCard", [place(0.5, 0.5, 0, 60, 560, 190), image(CARD, False), sprite("Rounded")], [
-            label("ScoreCaption", "DRIFT SCORE", 24, place(0.5, 1, 0, -30, 500, 30), color=MUTED),
-            label("ScoreCom", "0", 56, place(0.5, 1, 0, -80, 500, 64)),
-            obj("CoinIcon", [place(0.5, 0, -70, 30, 46, 46), image(WHITE, False), sprite("Coin")]),
-            label("Coins", "0", 40, place(0.5, 0, 30, 30, 200, 50), "MiddleLeft", GOLD),
+            # Three rows that do not overlap: caption, score, and the coins earned
+            # left-aligned from just right of their coin (which ends at -47).
+            label("ScoreCaption", "DRIFT SCORE", 24, place(0.5, 1, 0, -24, 500, 30), color=MUTED),
+            label("ScoreCom", "0", 56, place(0.5, 1, 0, -58, 500, 64)),
+            obj("CoinIcon", [place(0.5, 0, -70, 16, 46, 46), image(WHITE, False), sprite("Coin")]),
+            label("Coins", "0", 40, place(0.5, 0, 62, 14, 200, 50), "MiddleLeft", GOLD),
         ]),
         button("Replay", "REPLAY", place(0.5, 0.5, -200, -90, 180, 72), color=ACCENT2),
         button("Home", "MENU", place(0.5, 0.5, 0, -90, 180, 72), color=CARD),

@@ -292,6 +292,9 @@ def color_panel():
     swatches = []
     for i, (name, rgb) in enumerate(zip(PALETTE, PALETTE_RGB)):
         x = -((len(PALETTE) - 1) * 76) / 2 + i * 76
+        # A pale disc behind each swatch, so the darkest paint still stands out on the dark panel.
+        swatches.append(obj(name + "Backing", [place(0.5, 0.5, x, 0, 70, 70), image([0.42, 0.45, 0.55, 1], False),
+                                                 sprite("Circle")]))
         swatches.append(obj(name, [place(0.5, 0.5, x, 0, 64, 64), image([c / 255 for c in rgb] + [1]), sprite("Swatch"),
                                    comp("host.Button", onClick=click(name), normalColor=[0.92, 0.92, 0.92, 1],
                                         highlightedColor=[1, 1, 1, 1], pressedColor=[0.7, 0.7, 0.7, 1]),

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "demos/DemoCameras.h"
+#include "demos/DemoHelp.h"
 #include "demos/DemoTypes.h"
 #include "demos/PhysicsHand.h"
 #include "engine/bodies/SVRigidbody.h"
@@ -95,11 +96,33 @@ void DrawBox(const Bounds& b, const Color& c) {
   for (const auto& edge : e) host::DebugLines::DrawLine(p[edge[0]], p[edge[1]], c, 0.0f, false);
 }
 
+bool Shows(const host::MeshDisplay* d) { return d && d->enabled() && d->sharedMesh(); }
+
 // A display mesh on the object or below it (a body's picture is often a child).
 bool HasDisplay(const host::SceneObject& o) {
   for (host::MeshDisplay* d : o.GetComponentsInChildren<host::MeshDisplay>())
-    if (d->enabled() && d->sharedMesh()) return true;
+    if (Shows(d)) return true;
   return false;
+}
+
+// The object's own picture: a display on it, or on a child that is only a
+// picture (no volume of its own).
+bool HasPicture(const host::SceneObject& o) {
+  if (Shows(o.GetComponent<host::MeshDisplay>())) return true;
+  for (const host::Transform* c : o.transform().children())
+    if (!c->sceneObject().GetComponent<host::Volume>() && Shows(c->sceneObject().GetComponent<host::MeshDisplay>()))
+      return true;
+  return false;
+}
+
+// Shown by a picture of its own or its owner's: the spheres of a capsule, the
+// host shape beside a wall's engine box have no display, their parent's picture
+// already covers them, and drawing their volumes too would fight with it.
+bool IsDrawn(const host::SceneObject& o) {
+  if (HasDisplay(o)) return true;
+  if (o.GetComponent<SV::SVRigidbody>() || o.GetComponent<host::HostBody>()) return false;
+  const host::Transform* parent = o.transform().parent();
+  return parent && HasPicture(parent->sceneObject());
 }
 
 // The collision triangles of a mesh asset as a display mesh, made once per asset.
@@ -347,7 +370,7 @@ void Viewer::DrawShapes() {
   bool groundFound = false;
   for (const auto& scene : app.scenes()) {
     scene->ForEachObject([&](host::SceneObject& o) {
-      if (!o.activeInHierarchy() || HasDisplay(o)) return;
+      if (!o.activeInHierarchy() || IsDrawn(o)) return;
       host::Transform& t = o.transform();
       if (auto* p = o.GetComponent<SV::SVPlaneCollider>(); p && p->enabled()) {
         // An endless plane: a wide patch of it around its origin.
@@ -487,7 +510,8 @@ void Viewer::DrawUi(host::Application& app) {
   if (showInspector) {
     float w = std::min(420.0f, io.DisplaySize.x * 0.45f);
     ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x - w - pad, pad), ImGuiCond_Always);
-    ImGui::SetNextWindowSize(ImVec2(w, io.DisplaySize.y - 2 * pad), ImGuiCond_Always);
+    // Above the help line the demos draw across the bottom of the screen.
+    ImGui::SetNextWindowSize(ImVec2(w, io.DisplaySize.y - 2 * pad - SV::DEMO_HELP_HEIGHT), ImGuiCond_Always);
     if (ImGui::Begin("Inspector", &showInspector, ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove)) {
       if (ImGui::BeginChild("tree", ImVec2(0, ImGui::GetContentRegionAvail().y * 0.35f), true)) inspector.DrawHierarchy(app);
       ImGui::EndChild();

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
 #include "DemoMenu.h"
 #include "Viewer.h"
 #include "demos/DemoTypes.h"
@@ -33,6 +35,52 @@
 #include "host/window/WindowBackend.h"
 
 namespace {
+
+// The viewer's own tools (the demo list, the buttons of its panel) are ImGui
+// windows, which follow the window system's pointer, not Input. A scripted
+// pointer position and button are therefore also played to the window: the
+// pointer is moved there and the button event queued, so a script can click
+// through the demo list as a player would.
+class ScriptedPointerMirror {
+ public:
+  explicit ScriptedPointerMirror(const host::ScriptedInput& script) : script_(script) {}
+
+  void Apply(SDL_Window* window) {
+    const auto& events = script_.events();
+    const std::int64_t frame = script_.frame();
+    int w = 0, h = 0;
+    if (window) SDL_GetWindowSize(window, &w, &h);
+    for (; next_ < events.size() && events[next_].frame <= frame; ++next_) {
+      const host::ScriptedEvent& e = events[next_];
+      if (!window) continue;
+      if (e.mouse) {
+        // Input counts pixels from the bottom left, the window from the top left.
+        x_ = int(e.mouse->x);
+        y_ = h - 1 - int(e.mouse->y);
+        SDL_WarpMouseInWindow(window, x_, y_);
+      }
+      if (!e.key) continue;
+      const int button = int(*e.key) - int(host::KeyCode::Mouse0);
+      if (button < 0 || button >= host::kMouseButtonCount) continue;
+      static constexpr Uint8 kSdlButton[host::kMouseButtonCount] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT,
+                                                                    SDL_BUTTON_MIDDLE, SDL_BUTTON_X1, SDL_BUTTON_X2};
+      SDL_Event ev{};
+      ev.type = e.down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+      ev.button.windowID = SDL_GetWindowID(window);
+      ev.button.button = kSdlButton[button];
+      ev.button.state = e.down ? SDL_PRESSED : SDL_RELEASED;
+      ev.button.clicks = 1;
+      ev.button.x = x_;
+      ev.button.y = y_;
+      SDL_PushEvent(&ev);
+    }
+  }
+
+ private:
+  const host::ScriptedInput& script_;
+  std::size_t next_ = 0;
+  int x_ = 0, y_ = 0;
+};
 
 constexpr const char* kUsage =
     "usage: solvane-demos [SCENE.json] [--paused] [--draw-physics] [--inspector]\n"
@@ -123,7 +171,12 @@ int main(int argc, char** argv) {
   appOptions.backend = window.get();
   if (args.frameTime > 0.0f && !realClock) appOptions.clock = &clock;
   host::Application app(appOptions);
-  if (!inputFile.empty()) app.onFrameStart = [&script](host::Application&) { script.ApplyNextFrame(); };
+  ScriptedPointerMirror pointer(script);
+  if (!inputFile.empty())
+    app.onFrameStart = [&script, &pointer, &window](host::Application&) {
+      pointer.Apply(window->window());  // before the script counts the frame
+      script.ApplyNextFrame();
+    };
 
   // The viewer's objects live across scene loads (reloading keeps the view).
   host::SceneObject* root = host::SceneObject::CreateIn(app.CreateScene("viewer"), "Viewer");

@@ -62,29 +62,48 @@ void SVCollider::OnCreate() {
 }
 
 namespace {
-// Marks a host volume's userData as an SVCollider.
-constexpr char kColliderTag = 0;
+// What a host volume's userData holds: the SVCollider of its object, or
+// nothing because its object has none (found once, not on every report).
+constexpr char kColliderTag = 1;
+constexpr char kNoColliderTag = 2;
 
-void BindVolume(SVCollider& collider, bool bind) {
-  auto* volume = collider.sceneObject().GetComponent<host::Volume>();
-  if (!volume) return;
-  if (bind) {
-    volume->userData = &collider;
-    volume->userTag = &kColliderTag;
-  } else if (volume->userData == &collider) {
-    volume->userData = nullptr;
-    volume->userTag = nullptr;
+void Bind(host::Volume& volume, SVCollider* collider) {
+  volume.userData = collider;
+  volume.userTag = collider ? static_cast<const void*>(&kColliderTag) : &kNoColliderTag;
+}
+
+// Every volume of the collider's object reports for it.
+void BindVolumes(SVCollider& collider, bool bind) {
+  for (host::Volume* volume : collider.sceneObject().GetComponents<host::Volume>()) {
+    if (bind) {
+      Bind(*volume, &collider);
+    } else if (volume->userData == &collider) {
+      volume->userData = nullptr;  // found again at its next report
+      volume->userTag = nullptr;
+    }
   }
+}
+
+// The collider reporting for a volume: its binding, or one search of its
+// object when it has none yet (a volume added after the collider, or one of
+// an object without a collider), remembered for the next reports.
+SVCollider* ColliderOf(host::Volume& volume) {
+  if (volume.userTag == &kColliderTag) return static_cast<SVCollider*>(volume.userData);
+  if (volume.userTag == &kNoColliderTag) return nullptr;
+  if (volume.userTag) return volume.sceneObject().GetComponent<SVCollider>();  // bound by someone else
+  SVCollider* found = volume.sceneObject().GetComponent<SVCollider>();
+  Bind(volume, found);
+  return found;
 }
 }  // namespace
 
 void SVCollider::OnEnable() {
-  BindVolume(*this, true);
+  BindVolumes(*this, true);
   if (SVEngine* world = SVEngine::Instance()) world->RegisterCollider(this);
 }
 
 void SVCollider::OnDisable() {
-  BindVolume(*this, false);
+  BindVolumes(*this, false);
   if (SVEngine* world = SVEngine::Instance()) world->UnregisterCollider(this);
 }
 
@@ -99,8 +118,7 @@ void SVCollider::OnParentChanged() {
 
 void SVCollider::registerCollision(host::Volume& otherCollider) {
   // Every report of every pair passes here: the bound collider avoids a search.
-  SVCollider* other = otherCollider.userTag == &kColliderTag ? static_cast<SVCollider*>(otherCollider.userData)
-                                                             : otherCollider.sceneObject().GetComponent<SVCollider>();
+  SVCollider* other = ColliderOf(otherCollider);
   if (!other) return;
   if (!isActiveAndEnabled() || !other->isActiveAndEnabled()) return;
   SVRigidbody* body = svRigidbody.get();

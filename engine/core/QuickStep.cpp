@@ -1,11 +1,22 @@
 #include "engine/core/QuickStep.h"
 
-#if defined(__SSE2__)
+#include "engine/core/PassTimings.h"
+
+#if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <utility>
+
+#if defined(__x86_64__) || defined(__i386__)
+// The eight-row kernel: AVX2 in functions of their own, chosen at run time;
+// the rest of the build keeps the baseline instruction set.
+#define SV_EIGHT_ROWS 1
+#define SV_AVX2 __attribute__((target("avx2")))
+#endif
 
 namespace SV {
 
@@ -141,48 +152,63 @@ void multiply_invM_JT(int m, std::span<const Constraint> J, int nb, std::span<Bo
   }
 }
 
-// Projected Gauss-Seidel with over-relaxation. Each row is rescaled by its
-// relaxation factor Ad = w / (J M^-1 J^T + cfm)_ii, so one update reads
-//   lambda += w (rhs - (J M^-1 J^T + cfm) lambda)_i / (J M^-1 J^T + cfm)_ii
-// with M^-1 J^T lambda kept incrementally in cforce, then clamped to [lo, hi].
-// A friction row's bound follows its normal row's current multiplier.
-void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo,
-                     const QuickStepParameters& qs, SweepWork& work, StepGenerator generator) {
-  for (int i = 0; i < m; ++i) {
-    J[i].lambda *= 0.9f;
-    J[i].Copy.hi = J[i].hi;
-    J[i].CopyJ();  // unscaled Jacobian, for feedback
-  }
+// ---- Preparing the rows for the sweeps. ----
 
-  compute_invM_JT(m, J, nb, binfo);
-  multiply_invM_JT(m, J, nb, binfo);
-
-  for (int i = 0; i < m; ++i) {
-    Constraint& r = J[i];
+namespace {
+// SOR_LCP_Managed's steps before the sweeps, one row at a time: lambda scaled
+// by 0.9, the unscaled Jacobian and friction coefficient kept in Copy,
+// iMJ = M^-1 J^T, the constraint accelerations of the starting multipliers
+// (summed in row order, as multiply_invM_JT does), the relaxation factor
+//   Ad = w / (J M^-1 J^T + cfm)_ii
+// and the rows rescaled by it, with Ad then times cfm. kFromJoints first does
+// QuickStepper's part for rows just filled by the joints:
+//   rhs = fps c - J tmp1, cfm = fps cfm, lambda = 0.
+// Rows first .. first + count - 1 of the island, J[k] being island row
+// first + k; StartRows comes before the first. Each prepared row is also
+// packed for the sweeps: into work.rows, its links and multiplier, and its
+// place in the initial order (unbounded rows first, then the friction rows
+// whose bounds depend on them, each in island order; the friction rows are
+// put at the back in reverse and turned round by FinishOrder).
+template <bool kFromJoints>
+void PrepareRows(std::span<Constraint> J, int first, std::span<BodyInfo> binfo, float fps,
+                 const QuickStepParameters& qs, SweepWork& work) {
+  SweepRow* const home = work.rows.data();
+  for (int k = 0; k < int(J.size()); ++k) {
+    const int i = first + k;
+    Constraint& r = J[k];
+    BodyInfo& a = binfo[r.b1];
+    BodyInfo* b = r.b2 >= 0 ? &binfo[r.b2] : nullptr;
+    if constexpr (kFromJoints) {
+      float sum = Dot6(r.J1l, r.J1a, a.tmp1l, a.tmp1a);
+      if (b) sum += Dot6(r.J2l, r.J2a, b->tmp1l, b->tmp1a);
+      r.rhs = fps * r.c - sum;
+      r.cfm = r.cfm * fps;
+      r.lambda = 0.0f;
+    }
+    r.lambda *= 0.9f;
+    r.Copy.hi = r.hi;
+    r.CopyJ();
+    r.iMJ.J1l = r.J1l * a.invMass;
+    r.iMJ.J1a = a.invI.MultiplyVector(r.J1a);
+    a.cforcel += r.iMJ.J1l * r.lambda;
+    a.cforcea += r.iMJ.J1a * r.lambda;
     float s = Vec3::Dot(r.J1l, r.iMJ.J1l) + Vec3::Dot(r.J1a, r.iMJ.J1a);
-    if (r.b2 >= 0) s += Vec3::Dot(r.J2l, r.iMJ.J2l) + Vec3::Dot(r.J2a, r.iMJ.J2a);
+    if (b) {
+      r.iMJ.J2l = r.J2l * b->invMass;
+      r.iMJ.J2a = b->invI.MultiplyVector(r.J2a);
+      b->cforcel += r.iMJ.J2l * r.lambda;
+      b->cforcea += r.iMJ.J2a * r.lambda;
+      s += Vec3::Dot(r.J2l, r.iMJ.J2l) + Vec3::Dot(r.J2a, r.iMJ.J2a);
+    }
     r.Ad = qs.w / (s + r.cfm);
-  }
-  for (int i = 0; i < m; ++i) {
-    Constraint& r = J[i];
     r.J1l *= r.Ad;
     r.J1a *= r.Ad;
     r.J2l *= r.Ad;
     r.J2a *= r.Ad;
     r.rhs *= r.Ad;
-  }
-  for (int i = 0; i < m; ++i) J[i].Ad *= J[i].cfm;
+    r.Ad *= r.cfm;
 
-  // Pack what the sweeps read, row by row in island order.
-  EnsureLength(work.rows, std::size_t(m));
-  EnsureLength(work.bodies, std::size_t(nb));
-  EnsureLength(work.order, std::size_t(m));
-  SweepRow* const rows = work.rows.data();
-  SweepBody* const bodies = work.bodies.data();
-  int* const order = work.order.data();
-  for (int i = 0; i < m; ++i) {
-    const Constraint& r = J[i];
-    SweepRow& p = rows[i];
+    SweepRow& p = home[i];
     p.J1l = r.J1l;
     p.J1a = r.J1a;
     p.J2l = r.J2l;
@@ -199,19 +225,55 @@ void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo>
     p.findex = r.findex;
     p.b1 = r.b1;
     p.b2 = r.b2;
+    work.links[std::size_t(i)] = SweepLinks{r.b1, r.b2 >= 0 ? r.b2 : r.b1, r.findex >= 0 ? r.findex : i};
+    work.lambda[std::size_t(i)] = r.lambda;
+    work.hi[std::size_t(i)] = r.hi;
+    if (r.findex < 0) {
+      work.order[std::size_t(work.unbounded++)] = i;
+    } else {
+      work.order[std::size_t(work.rowsPrepared - ++work.bounded)] = i;
+    }
   }
+}
+
+// Work arrays for an island of m rows and nb bodies, and the bodies' starting
+// constraint accelerations cleared (multiply_invM_JT's first step).
+void StartRows(int m, int nb, std::span<BodyInfo> binfo, SweepWork& work) {
   for (int i = 0; i < nb; ++i) {
-    bodies[i].l = binfo[i].cforcel;
-    bodies[i].a = binfo[i].cforcea;
+    binfo[i].cforcel = Vec3{};
+    binfo[i].cforcea = Vec3{};
   }
+  EnsureLength(work.rows, std::size_t(m) + 1);
+  EnsureLength(work.order, std::size_t(m));
+  EnsureLength(work.links, std::size_t(m));
+  EnsureLength(work.lambda, std::size_t(m) + 1);
+  EnsureLength(work.hi, std::size_t(m) + 1);
+  work.rowsPrepared = m;
+  work.unbounded = 0;
+  work.bounded = 0;
+}
 
-  // Unbounded rows first, then the friction rows whose bounds depend on them.
-  int k = 0;
-  for (int i = 0; i < m; ++i)
-    if (J[i].findex < 0) order[k++] = i;
-  for (int i = 0; i < m; ++i)
-    if (J[i].findex >= 0) order[k++] = i;
+// The friction rows of the initial order back in island order.
+void FinishOrder(int m, SweepWork& work) {
+  std::reverse(work.order.begin() + work.unbounded, work.order.begin() + m);
+}
 
+// ---- The sweeps one row at a time, on packed 128-byte rows. ----
+
+void Shuffle(int m, int* order, StepGenerator generator) {
+  for (int j = 1; j < m; ++j) {
+    int r = generator(0, j + 1);
+    std::swap(order[j], order[r]);
+  }
+}
+
+// Sweeps first .. num_iterations - 1 on the packed rows, the order already
+// shuffled for the first when shuffled is set.
+void SweepOneRow(int m, const QuickStepParameters& qs, SweepWork& work, StepGenerator generator, int first,
+                 bool shuffled) {
+  SweepRow* const rows = work.rows.data();
+  SweepBody* const bodies = work.bodies.data();
+  int* const order = work.order.data();
   // Each sweep picks its clamp from the share of rows the sweep before held at
   // a bound: above one in kSelectShare the bounds are hit too often to predict
   // (boxes in a pile: about half) and the select form is faster; below, the
@@ -219,16 +281,414 @@ void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo>
   // first sweep has no count yet and runs the plain form.
   constexpr int kSelectShare = 4;
   bool select = false;
-  for (int iteration = 0; iteration < qs.num_iterations; ++iteration) {
-    if (iteration % 8 == 0) {
-      for (int j = 1; j < m; ++j) {
-        int r = generator(0, j + 1);
-        std::swap(order[j], order[r]);
-      }
-    }
+  for (int iteration = first; iteration < qs.num_iterations; ++iteration) {
+    if (iteration % 8 == 0 && !(shuffled && iteration == first)) Shuffle(m, order, generator);
     int clampedRows = select ? RelaxRows<true>(m, rows, bodies, order) : RelaxRows<false>(m, rows, bodies, order);
     select = clampedRows * kSelectShare > m;
   }
+}
+
+// ---- The sweeps eight rows at a time. ----
+//
+// Relaxing a row reads and writes its two bodies and its own multiplier, and
+// a friction row reads its normal row's multiplier. Two rows that share no
+// body, where neither reads the other's multiplier, therefore commute: either
+// order gives the same bits. Each shuffle's order is cut into levels: a row
+// goes one level above the last earlier row it depends on (a shared body, the
+// normal row it reads, a row that read its multiplier), so every pair that
+// does not commute keeps its order and the rows of one level are independent.
+// Each level is packed into batches of eight and relaxed batch by batch.
+
+// Below this many rows an island is swept one row at a time: its schedule
+// would cost more than the batches save.
+constexpr int kMinBatchedRows = 64;
+
+#if defined(SV_EIGHT_ROWS)
+SV_AVX2 void PackBatchesAvx2(int batches, SweepWork& w, int nb);
+#endif
+
+// The rows of laneRow into their batches from the packed rows; the
+// multipliers and friction bounds from work.lambda and work.hi.
+void PackBatches(int batches, SweepWork& w, int nb) {
+  const SweepRow* const home = w.rows.data();
+  const int* const laneRow = w.laneRow.data();
+  const int* const laneOf = w.readLevel.data();
+  for (int p = 0; p < batches * kSweepLanes; ++p) {
+    SweepBatch& B = w.batches[std::size_t(p / kSweepLanes)];
+    const int lane = p % kSweepLanes;
+    const int i = laneRow[p];
+    const SweepRow& r = home[i];
+    const float* from = &r.J1l.x;
+    for (int c = 0; c < 12; ++c) B.J[c][lane] = from[c];
+    for (int c = 0; c < 12; ++c) B.iMJ[c][lane] = from[12 + c];
+    B.rhs[lane] = r.rhs;
+    B.Adcfm[lane] = r.Adcfm;
+    B.lo[lane] = r.lo;
+    B.hi[lane] = w.hi[std::size_t(i)];
+    w.laneLambda[std::size_t(p)] = w.lambda[std::size_t(i)];
+    B.lambdaAt[lane] = r.findex >= 0 ? laneOf[r.findex] : -1;
+    B.b1[lane] = r.b1;
+    B.b2[lane] = r.b2 >= 0 ? r.b2 : nb + 1;
+  }
+}
+
+// Schedules the rows of one shuffle's order into batches and packs them from
+// the packed rows; returns the number of batches, or 0 unless forced when under two thirds
+// of the lanes would hold a row (a chain: the one-row kernel is faster then).
+int ScheduleBatches(int m, int nb, const int* order, SweepWork& w, bool forced) {
+  EnsureLength(w.rowLevel, std::size_t(m));
+  EnsureLength(w.readLevel, std::size_t(m));
+  EnsureLength(w.byLevel, std::size_t(m));
+  EnsureLength(w.bodyLevel, std::size_t(nb));
+  const SweepLinks* const links = w.links.data();
+  int* const rowLevel = w.rowLevel.data();
+  int* const readLevel = w.readLevel.data();
+  int* const bodyLevel = w.bodyLevel.data();
+  std::fill_n(rowLevel, m, -1);
+  std::fill_n(readLevel, m, -1);
+  std::fill_n(bodyLevel, nb, -1);
+  int levels = 0;
+  // Without branches: which dependencies a row has is as random as the order.
+  for (int k = 0; k < m; ++k) {
+    const int i = order[k];
+    const SweepLinks& r = links[i];
+    const int readLevelOfBound = rowLevel[r.bound];  // -1 while the bounding row is still to come
+    const int level = std::max(std::max(bodyLevel[r.b1], bodyLevel[r.b2]), std::max(readLevel[i], readLevelOfBound)) + 1;
+    // A bounding row still to come goes above every row that read it first.
+    readLevel[r.bound] = std::max(readLevel[r.bound], readLevelOfBound < 0 ? level : -1);
+    rowLevel[i] = level;
+    bodyLevel[r.b1] = level;
+    bodyLevel[r.b2] = level;
+    levels = std::max(levels, level + 1);
+  }
+  // Batches per level; a level's last batch may have empty lanes.
+  EnsureLength(w.levelStart, std::size_t(levels) + 1);
+  int* const levelStart = w.levelStart.data();
+  std::fill_n(levelStart, levels + 1, 0);
+  for (int i = 0; i < m; ++i) levelStart[rowLevel[i] + 1] += 1;
+  for (int l = 0; l < levels; ++l) {
+    const int rowsHere = levelStart[l + 1];
+    levelStart[l + 1] = levelStart[l] + (rowsHere + kSweepLanes - 1) / kSweepLanes;
+  }
+  const int batches = levelStart[levels];
+  if (!forced && 2 * batches * kSweepLanes > 3 * m) return 0;  // under two thirds full
+
+  // Lane of each row, in order of the shuffle within a level.
+  EnsureLength(w.laneRow, std::size_t(batches) * kSweepLanes);
+  EnsureLength(w.batches, std::size_t(batches));
+  EnsureLength(w.laneLambda, std::size_t(batches) * kSweepLanes);
+  int* const laneRow = w.laneRow.data();
+  int* const laneOf = readLevel;  // the read levels are no longer needed
+  std::fill_n(laneRow, batches * kSweepLanes, m);
+  int* const filled = w.byLevel.data();
+  std::fill_n(filled, levels, 0);
+  for (int k = 0; k < m; ++k) {
+    const int i = order[k];
+    const int l = rowLevel[i];
+    const int p = levelStart[l] * kSweepLanes + filled[l]++;
+    laneRow[p] = i;
+    laneOf[i] = p;
+  }
+
+  // The rows' data into their lanes; the multipliers and friction bounds come
+  // from the sweeps so far. Empty lanes take the empty row after the last.
+  w.lambda[std::size_t(m)] = w.hi[std::size_t(m)] = 0.0f;
+#if defined(SV_EIGHT_ROWS)
+  if (EightRowKernelAvailable()) {
+    PackBatchesAvx2(batches, w, nb);
+    return batches;
+  }
+#endif
+  PackBatches(batches, w, nb);
+  return batches;
+}
+
+// The multipliers and friction bounds of the batches back into work.lambda and work.hi.
+void UnpackBatches(int batches, SweepWork& w) {
+  const int* laneRow = w.laneRow.data();
+  float* const lambda = w.lambda.data();
+  float* const hi = w.hi.data();
+  for (int p = 0; p < batches * kSweepLanes; ++p) {
+    const int i = laneRow[p];  // m for an empty lane, a spare slot
+    lambda[i] = w.laneLambda[std::size_t(p)];
+    hi[i] = w.batches[std::size_t(p / kSweepLanes)].hi[p % kSweepLanes];
+  }
+}
+
+// One lane of a batch relaxed on its own: the same arithmetic as RelaxRows.
+inline void RelaxLane(SweepBatch& B, int lane, float* lambdas, int first, SweepBody* bodies, int noBody) {
+  float lo = B.lo[lane];
+  float hi = B.hi[lane];
+  if (B.lambdaAt[lane] >= 0) {
+    hi = std::fabs(lo * lambdas[B.lambdaAt[lane]]);
+    lo = -hi;
+    B.hi[lane] = hi;
+  }
+  auto vec = [&](const float (*f)[kSweepLanes], int c) { return Vec3{f[c][lane], f[c + 1][lane], f[c + 2][lane]}; };
+  SweepBody& a = bodies[B.b1[lane]];
+  float& lambda = lambdas[first + lane];
+  float delta = B.rhs[lane] - lambda * B.Adcfm[lane] - Dot6(vec(B.J, 0), vec(B.J, 3), a.l, a.a);
+  SweepBody* b = B.b2[lane] != noBody ? &bodies[B.b2[lane]] : nullptr;
+  if (b) delta -= Dot6(vec(B.J, 6), vec(B.J, 9), b->l, b->a);
+  ClampLambdaSelect(lambda, delta, lo, hi);
+  a.l += vec(B.iMJ, 0) * delta;
+  a.a += vec(B.iMJ, 3) * delta;
+  if (b) {
+    b->l += vec(B.iMJ, 6) * delta;
+    b->a += vec(B.iMJ, 9) * delta;
+  }
+}
+
+#if defined(SV_EIGHT_ROWS)
+
+// Bodies of the eight lanes, by component: the linear (offset 0) or angular
+// (offset 4) part of each record, transposed as two 4x4 blocks (lanes 0-3 in
+// the low half, 4-7 in the high half).
+SV_AVX2 inline void LoadBodies(float* const p[8], int offset, __m256& x, __m256& y, __m256& z) {
+  const __m256 r0 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(p[0] + offset)), _mm_load_ps(p[4] + offset), 1);
+  const __m256 r1 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(p[1] + offset)), _mm_load_ps(p[5] + offset), 1);
+  const __m256 r2 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(p[2] + offset)), _mm_load_ps(p[6] + offset), 1);
+  const __m256 r3 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(p[3] + offset)), _mm_load_ps(p[7] + offset), 1);
+  const __m256 t0 = _mm256_unpacklo_ps(r0, r1);  // x0 x1 y0 y1
+  const __m256 t1 = _mm256_unpackhi_ps(r0, r1);  // z0 z1 . .
+  const __m256 t2 = _mm256_unpacklo_ps(r2, r3);  // x2 x3 y2 y3
+  const __m256 t3 = _mm256_unpackhi_ps(r2, r3);  // z2 z3 . .
+  x = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+  y = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+  z = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+}
+
+// The inverse: each record's part written back whole (its padding float
+// receives z, which nothing reads).
+SV_AVX2 inline void StoreBodies(float* const p[8], int offset, __m256 x, __m256 y, __m256 z) {
+  const __m256 u0 = _mm256_unpacklo_ps(x, y);  // x0 y0 x1 y1
+  const __m256 u1 = _mm256_unpackhi_ps(x, y);  // x2 y2 x3 y3
+  const __m256 u2 = _mm256_unpacklo_ps(z, z);  // z0 z0 z1 z1
+  const __m256 u3 = _mm256_unpackhi_ps(z, z);  // z2 z2 z3 z3
+  const __m256 s0 = _mm256_shuffle_ps(u0, u2, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 s1 = _mm256_shuffle_ps(u0, u2, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m256 s2 = _mm256_shuffle_ps(u1, u3, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 s3 = _mm256_shuffle_ps(u1, u3, _MM_SHUFFLE(3, 2, 3, 2));
+  _mm_store_ps(p[0] + offset, _mm256_castps256_ps128(s0));
+  _mm_store_ps(p[4] + offset, _mm256_extractf128_ps(s0, 1));
+  _mm_store_ps(p[1] + offset, _mm256_castps256_ps128(s1));
+  _mm_store_ps(p[5] + offset, _mm256_extractf128_ps(s1, 1));
+  _mm_store_ps(p[2] + offset, _mm256_castps256_ps128(s2));
+  _mm_store_ps(p[6] + offset, _mm256_extractf128_ps(s2, 1));
+  _mm_store_ps(p[3] + offset, _mm256_castps256_ps128(s3));
+  _mm_store_ps(p[7] + offset, _mm256_extractf128_ps(s3, 1));
+}
+
+// Eight rows of 32 floats each, row r in v[r], into eight vectors of one
+// float of every row each: v[f] holds float f of rows 0-7.
+SV_AVX2 inline void Transpose8(__m256 v[8]) {
+  const __m256 t0 = _mm256_unpacklo_ps(v[0], v[1]), t1 = _mm256_unpackhi_ps(v[0], v[1]);
+  const __m256 t2 = _mm256_unpacklo_ps(v[2], v[3]), t3 = _mm256_unpackhi_ps(v[2], v[3]);
+  const __m256 t4 = _mm256_unpacklo_ps(v[4], v[5]), t5 = _mm256_unpackhi_ps(v[4], v[5]);
+  const __m256 t6 = _mm256_unpacklo_ps(v[6], v[7]), t7 = _mm256_unpackhi_ps(v[6], v[7]);
+  const __m256 u0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 u1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m256 u2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 u3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m256 u4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 u5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m256 u6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 u7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
+  v[0] = _mm256_permute2f128_ps(u0, u4, 0x20);
+  v[1] = _mm256_permute2f128_ps(u1, u5, 0x20);
+  v[2] = _mm256_permute2f128_ps(u2, u6, 0x20);
+  v[3] = _mm256_permute2f128_ps(u3, u7, 0x20);
+  v[4] = _mm256_permute2f128_ps(u0, u4, 0x31);
+  v[5] = _mm256_permute2f128_ps(u1, u5, 0x31);
+  v[6] = _mm256_permute2f128_ps(u2, u6, 0x31);
+  v[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
+}
+
+// PackBatches by transposing eight packed rows at a time; the bits are the same.
+SV_AVX2 void PackBatchesAvx2(int batches, SweepWork& w, int nb) {
+  const SweepRow* const home = w.rows.data();
+  const int* const laneRow = w.laneRow.data();
+  const int* const laneOf = w.readLevel.data();
+  const float* const lambda = w.lambda.data();
+  const float* const hi = w.hi.data();
+  const __m256i none = _mm256_set1_epi32(-1);
+  const __m256i spare = _mm256_set1_epi32(nb + 1);
+  constexpr int kAhead = 2;  // batches ahead whose rows are fetched
+  for (int k = 0; k < batches; ++k) {
+    if (k + kAhead < batches) {
+      for (int lane = 0; lane < kSweepLanes; ++lane) {
+        const char* ahead = reinterpret_cast<const char*>(home + laneRow[(k + kAhead) * kSweepLanes + lane]);
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + 64);
+      }
+    }
+    SweepBatch& B = w.batches[std::size_t(k)];
+    const __m256i rows = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(laneRow + k * kSweepLanes));
+    const float* from[kSweepLanes];
+    for (int lane = 0; lane < kSweepLanes; ++lane) from[lane] = &home[laneRow[k * kSweepLanes + lane]].J1l.x;
+    float* to = &B.J[0][0];
+    for (int chunk = 0; chunk < 4; ++chunk) {
+      __m256 v[8];
+      for (int lane = 0; lane < kSweepLanes; ++lane) v[lane] = _mm256_load_ps(from[lane] + 8 * chunk);
+      Transpose8(v);
+      for (int f = 0; f < 8; ++f) _mm256_store_ps(to + 64 * chunk + 8 * f, v[f]);
+    }
+    _mm256_storeu_ps(w.laneLambda.data() + k * kSweepLanes, _mm256_i32gather_ps(lambda, rows, 4));
+    _mm256_store_ps(B.hi, _mm256_i32gather_ps(hi, rows, 4));
+    const __m256i findex = _mm256_load_si256(reinterpret_cast<const __m256i*>(B.lambdaAt));
+    const __m256i bounded = _mm256_cmpgt_epi32(findex, none);
+    const __m256i at = _mm256_mask_i32gather_epi32(none, laneOf, findex, bounded, 4);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(B.lambdaAt), at);
+    const __m256i b2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(B.b2));
+    const __m256i world = _mm256_cmpgt_epi32(_mm256_setzero_si256(), b2);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(B.b2), _mm256_blendv_epi8(b2, spare, world));
+  }
+}
+
+// J . x of one body for eight rows, summed as Dot6 sums: ((x + y) + z) per
+// part, linear part plus angular part.
+SV_AVX2 inline __m256 Dot6x8(const float (*J)[kSweepLanes], int c, const __m256 v[6]) {
+  const __m256 l = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_load_ps(J[c]), v[0]),
+                                               _mm256_mul_ps(_mm256_load_ps(J[c + 1]), v[1])),
+                                 _mm256_mul_ps(_mm256_load_ps(J[c + 2]), v[2]));
+  const __m256 a = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_load_ps(J[c + 3]), v[3]),
+                                               _mm256_mul_ps(_mm256_load_ps(J[c + 4]), v[4])),
+                                 _mm256_mul_ps(_mm256_load_ps(J[c + 5]), v[5]));
+  return _mm256_add_ps(l, a);
+}
+
+SV_AVX2 inline void AddScaled(const float (*iMJ)[kSweepLanes], int c, __m256 delta, __m256 v[6]) {
+  for (int k = 0; k < 6; ++k) v[k] = _mm256_add_ps(v[k], _mm256_mul_ps(_mm256_load_ps(iMJ[c + k]), delta));
+}
+
+// One sweep over the batches, eight rows at a time, each lane with the
+// arithmetic of RelaxRows and the select clamp. A batch with a row on one
+// body twice runs lane by lane.
+SV_AVX2 void RelaxBatchesAvx2(int count, SweepBatch* batches, float* lambdas, SweepBody* bodies, int noBody) {
+  const __m256 sign = _mm256_set1_ps(-0.0f);
+  const __m256i none = _mm256_set1_epi32(noBody);
+  const __m256i unbound = _mm256_set1_epi32(-1);
+  for (int k = 0; k < count; ++k) {
+    SweepBatch& B = batches[k];
+    const __m256i b1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(B.b1));
+    const __m256i b2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(B.b2));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(b1, b2)) != 0) {
+      for (int lane = 0; lane < kSweepLanes; ++lane) RelaxLane(B, lane, lambdas, k * kSweepLanes, bodies, noBody);
+      continue;
+    }
+    float* pa[8];
+    float* pb[8];
+    for (int lane = 0; lane < kSweepLanes; ++lane) {
+      pa[lane] = &bodies[B.b1[lane]].l.x;
+      pb[lane] = &bodies[B.b2[lane]].l.x;
+    }
+    __m256 va[6], vb[6];
+    LoadBodies(pa, 0, va[0], va[1], va[2]);
+    LoadBodies(pa, 4, va[3], va[4], va[5]);
+    LoadBodies(pb, 0, vb[0], vb[1], vb[2]);
+    LoadBodies(pb, 4, vb[3], vb[4], vb[5]);
+
+    // Friction rows: the bound follows the normal row's multiplier.
+    const __m256i at = _mm256_load_si256(reinterpret_cast<const __m256i*>(B.lambdaAt));
+    const __m256 friction = _mm256_castsi256_ps(_mm256_cmpgt_epi32(at, unbound));
+    __m256 lo = _mm256_load_ps(B.lo);
+    __m256 hi = _mm256_load_ps(B.hi);
+    if (_mm256_movemask_ps(friction) != 0) {
+      const __m256 normal = _mm256_mask_i32gather_ps(_mm256_setzero_ps(), lambdas, at, friction, 4);
+      const __m256 bound = _mm256_andnot_ps(sign, _mm256_mul_ps(lo, normal));
+      hi = _mm256_blendv_ps(hi, bound, friction);
+      lo = _mm256_blendv_ps(lo, _mm256_xor_ps(bound, sign), friction);
+      _mm256_store_ps(B.hi, hi);
+    }
+
+    float* const lambdaHere = lambdas + k * kSweepLanes;
+    const __m256 lambda = _mm256_loadu_ps(lambdaHere);
+    __m256 delta = _mm256_sub_ps(_mm256_load_ps(B.rhs), _mm256_mul_ps(lambda, _mm256_load_ps(B.Adcfm)));
+    delta = _mm256_sub_ps(delta, Dot6x8(B.J, 0, va));
+    const __m256 second = _mm256_castsi256_ps(_mm256_cmpeq_epi32(b2, none));
+    delta = _mm256_sub_ps(delta, _mm256_andnot_ps(second, Dot6x8(B.J, 6, vb)));
+
+    // The select clamp of ClampLambdaSelect, eight lanes wide.
+    const __m256 sum = _mm256_add_ps(lambda, delta);
+    const __m256 below = _mm256_cmp_ps(sum, lo, _CMP_LT_OQ);
+    const __m256 above = _mm256_andnot_ps(below, _mm256_cmp_ps(sum, hi, _CMP_GT_OQ));
+    const __m256 clamped = _mm256_or_ps(below, above);
+    const __m256 bound = _mm256_blendv_ps(hi, lo, below);
+    delta = _mm256_blendv_ps(delta, _mm256_sub_ps(bound, lambda), clamped);
+    _mm256_storeu_ps(lambdaHere, _mm256_blendv_ps(sum, bound, clamped));
+
+    AddScaled(B.iMJ, 0, delta, va);
+    AddScaled(B.iMJ, 6, delta, vb);
+    StoreBodies(pa, 0, va[0], va[1], va[2]);
+    StoreBodies(pa, 4, va[3], va[4], va[5]);
+    StoreBodies(pb, 0, vb[0], vb[1], vb[2]);
+    StoreBodies(pb, 4, vb[3], vb[4], vb[5]);
+  }
+}
+#endif
+
+void RelaxBatchesByLane(int count, SweepBatch* batches, float* lambdas, SweepBody* bodies, int noBody) {
+  for (int k = 0; k < count; ++k)
+    for (int lane = 0; lane < kSweepLanes; ++lane) RelaxLane(batches[k], lane, lambdas, k * kSweepLanes, bodies, noBody);
+}
+
+SweepKernel g_kernel = SweepKernel::Automatic;
+
+// The sweeps on prepared rows (packed in work.rows): the shuffle every eighth
+// sweep, the kernel, and the multipliers, bounds and order written back into
+// J; the constraint accelerations are kept in binfo.
+void Sweeps(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, const QuickStepParameters& qs,
+            SweepWork& work, StepGenerator generator) {
+  EnsureLength(work.bodies, std::size_t(nb) + 2);
+  SweepRow* const rows = work.rows.data();
+  SweepBody* const bodies = work.bodies.data();
+  int* const order = work.order.data();
+  for (int i = 0; i < nb; ++i) {
+    bodies[i].l = binfo[i].cforcel;
+    bodies[i].a = binfo[i].cforcea;
+  }
+  bodies[nb] = bodies[nb + 1] = SweepBody{};
+  FinishOrder(m, work);
+
+  const bool vector = EightRowKernelAvailable();
+  const bool forced = g_kernel == SweepKernel::EightRows;
+  const bool batched = m > 0 && qs.num_iterations > 0 &&
+                       (forced || (g_kernel == SweepKernel::Automatic && vector && m >= kMinBatchedRows));
+  int iteration = 0;
+  bool shuffled = false;
+  if (batched) {
+    // The row of empty lanes: no bounds, no friction, two spare bodies of its own.
+    SweepRow& empty = rows[m];
+    empty = SweepRow{};
+    empty.b1 = nb;
+    empty.b2 = nb + 1;
+    int batches = 0;
+    for (; iteration < qs.num_iterations; ++iteration) {
+      if (iteration % 8 == 0) {
+        if (iteration > 0) UnpackBatches(batches, work);
+        Shuffle(m, order, generator);
+        batches = ScheduleBatches(m, nb, order, work, forced);
+        if (batches == 0) {
+          // Too few independent rows in this order: one row at a time.
+          shuffled = true;
+          break;
+        }
+      }
+#if defined(SV_EIGHT_ROWS)
+      if (vector) {
+        RelaxBatchesAvx2(batches, work.batches.data(), work.laneLambda.data(), bodies, nb + 1);
+        continue;
+      }
+#endif
+      RelaxBatchesByLane(batches, work.batches.data(), work.laneLambda.data(), bodies, nb + 1);
+    }
+    if (batches > 0) UnpackBatches(batches, work);
+    for (int i = 0; i < m; ++i) {
+      rows[i].lambda = work.lambda[i];
+      rows[i].hi = work.hi[i];
+    }
+  }
+  if (iteration < qs.num_iterations) SweepOneRow(m, qs, work, generator, iteration, shuffled);
 
   // Write the results back: multipliers, the friction rows' last bounds, the
   // final order and the constraint accelerations.
@@ -240,12 +700,60 @@ void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo>
       r.hi = p.hi;
       r.lo = -p.hi;
     }
-    J[i].order = order[i];
+    r.order = order[i];
   }
   for (int i = 0; i < nb; ++i) {
     binfo[i].cforcel = bodies[i].l;
     binfo[i].cforcea = bodies[i].a;
   }
+}
+}  // namespace
+
+void SetSweepKernel(SweepKernel kernel) { g_kernel = kernel; }
+SweepKernel GetSweepKernel() { return g_kernel; }
+
+bool EightRowKernelAvailable() {
+#if defined(SV_EIGHT_ROWS)
+  static const bool available = __builtin_cpu_supports("avx2");
+  return available;
+#else
+  return false;
+#endif
+}
+
+// Projected Gauss-Seidel with over-relaxation. Each row is rescaled by its
+// relaxation factor Ad = w / (J M^-1 J^T + cfm)_ii, so one update reads
+//   lambda += w (rhs - (J M^-1 J^T + cfm) lambda)_i / (J M^-1 J^T + cfm)_ii
+// with M^-1 J^T lambda kept incrementally in cforce, then clamped to [lo, hi].
+// A friction row's bound follows its normal row's current multiplier.
+void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo,
+                     const QuickStepParameters& qs, SweepWork& work, StepGenerator generator) {
+  StartRows(m, nb, binfo, work);
+  PrepareRows<false>(J.first(std::size_t(m)), 0, binfo, 0.0f, qs, work);
+  Sweeps(m, J, nb, binfo, qs, work, generator);
+}
+
+void StartIslandRows(int m, int nb, std::span<BodyInfo> binfo, SweepWork& work) { StartRows(m, nb, binfo, work); }
+
+void PrepareIslandRows(std::span<Constraint> rows, int first, std::span<BodyInfo> binfo, float fps,
+                      const QuickStepParameters& qs, SweepWork& work) {
+  PrepareRows<true>(rows, first, binfo, fps, qs, work);
+}
+
+void SweepIslandRows(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, const QuickStepParameters& qs,
+                     SweepWork& work, StepGenerator generator) {
+  PassTimings& timings = PassTimings::Instance();
+  // Islands solved at once count nothing here (see passTimersOff).
+  if (timings.enabled && !passTimersOff) timings.rowSweeps += double(m) * qs.num_iterations;
+  PassTimer sweeps(timings.solverSweeps);
+  Sweeps(m, J, nb, binfo, qs, work, generator);
+}
+
+// Keep in step with the shuffle in SOR_LCP_Managed: every eighth sweep, one
+// draw in [0, j] for each row j >= 1.
+void DrawRowShuffles(int m, const QuickStepParameters& qs, StepGenerator generator, std::vector<int>& out) {
+  for (int iteration = 0; iteration < qs.num_iterations; iteration += 8)
+    for (int j = 1; j < m; ++j) out.push_back(generator(0, j + 1));
 }
 
 void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo,

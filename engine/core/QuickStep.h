@@ -46,19 +46,64 @@ struct alignas(32) SweepBody {
 };
 static_assert(sizeof(SweepBody) == 32);
 
-// The sweeps' work arrays; they only ever grow.
-struct SweepWork {
-  std::vector<SweepRow> rows;
-  std::vector<SweepBody> bodies;
-  std::vector<int> order;  // order[k]: the row relaxed k-th
+// Eight rows side by side, lane i of every field being one row, for the
+// kernel that relaxes eight rows at once. The rows of one batch share no body
+// and none bounds another, so relaxing them together gives what relaxing them
+// one after the other gives. Their multipliers are kept apart, in one compact
+// array of all lanes, so that a friction row finds its normal row's
+// multiplier in cache.
+constexpr int kSweepLanes = 8;
+struct alignas(64) SweepBatch {
+  // The fields of SweepRow in its order, so that eight rows pack by transposing.
+  float J[12][kSweepLanes];    // J1l, J1a, J2l, J2a by component, rescaled
+  float iMJ[12][kSweepLanes];  // M^-1 J^T by component
+  float rhs[kSweepLanes];
+  float Adcfm[kSweepLanes];
+  float unused[kSweepLanes];   // where SweepRow keeps lambda
+  float lo[kSweepLanes];       // a friction row keeps its coefficient here instead
+  float hi[kSweepLanes];
+  int lambdaAt[kSweepLanes];   // lane of the bounding row, or -1
+  int b1[kSweepLanes];
+  int b2[kSweepLanes];         // the spare body record when the row has no second body
+};
+static_assert(sizeof(SweepBatch) == 1024);
+
+// Which kernel relaxes the rows. Automatic: eight rows at once (AVX2) on a
+// large island whose rows spread over many bodies when the processor has
+// it, else one row at a time. The others force one kernel, for tests and
+// measurements; the results are the same bit for bit.
+enum class SweepKernel { Automatic, OneRow, EightRows };
+void SetSweepKernel(SweepKernel kernel);
+SweepKernel GetSweepKernel();
+// Whether this processor runs the eight-row kernel (without it, EightRows
+// relaxes the same batches lane by lane).
+bool EightRowKernelAvailable();
+
+// What the schedule of the eight-row kernel reads of a row: its bodies (b2 =
+// b1 without a second body) and the row whose multiplier bounds it (itself
+// when none).
+struct SweepLinks {
+  int b1 = 0;
+  int b2 = 0;
+  int bound = 0;
 };
 
-struct QuickStepperStruct2 {
-  std::vector<SVJoint*> joint;    // the island's joints with at least one row
-  std::vector<Info1> jinfo;       // entry n belongs to joint[n]
-  std::vector<BodyInfo> binfo;
-  std::vector<Constraint> J;      // the island's rows, joint after joint
-  SweepWork sweep;                // reused by every island's sweeps
+// The sweeps' work arrays; they only ever grow.
+struct SweepWork {
+  std::vector<SweepRow> rows;      // the island's prepared rows, in island order
+  std::vector<SweepBody> bodies;   // one per body, then two spare records
+  std::vector<int> order;          // order[k]: the row relaxed k-th
+  int rowsPrepared = 0;            // the island's rows, while they are prepared
+  int unbounded = 0, bounded = 0;  // rows prepared so far without and with a friction index
+  // The eight-row kernel: the rows in batches, the island row in each lane
+  // (m for an empty lane: the empty row after the last), the multipliers and
+  // bounds between two schedules, and the schedule's scratch.
+  std::vector<SweepBatch> batches;
+  std::vector<float> laneLambda;  // multiplier of the row in each lane
+  std::vector<int> laneRow;
+  std::vector<SweepLinks> links;
+  std::vector<float> lambda, hi;
+  std::vector<int> rowLevel, readLevel, bodyLevel, levelStart, byLevel;
 };
 
 // Grows a work array to at least n entries; never shrinks it.
@@ -66,6 +111,30 @@ template <class T>
 void EnsureLength(std::vector<T>& v, std::size_t n) {
   if (v.size() < n) v.resize(n);
 }
+
+struct QuickStepperStruct2 {
+  std::vector<SVJoint*> joint;    // the island's joints with at least one row
+  std::vector<Info1> jinfo;       // entry n belongs to joint[n]
+  std::vector<BodyInfo> binfo;
+  std::vector<Constraint> J;      // the island's rows, joint after joint
+  SweepWork sweep;                // reused by every island's sweeps
+
+  // Grows the per-row and per-body arrays for an island of m rows and nb
+  // bodies ahead of its solve, to the lengths the solve asks for (a spare
+  // packed row, two spare body records); islands solved at once grow them
+  // on the pass's thread. The batch schedule's scratch grows where it is used.
+  void Fit(int m, int nb) {
+    EnsureLength(J, std::size_t(m));
+    EnsureLength(binfo, std::size_t(nb));
+    EnsureLength(sweep.rows, std::size_t(m) + 1);
+    EnsureLength(sweep.bodies, std::size_t(nb) + 2);
+    EnsureLength(sweep.order, std::size_t(m));
+    EnsureLength(sweep.links, std::size_t(m));
+    EnsureLength(sweep.lambda, std::size_t(m) + 1);
+    EnsureLength(sweep.hi, std::size_t(m) + 1);
+  }
+};
+
 
 // rhs = J . tmp1 for rows 0 .. m-1.
 void multiply_J(int m, std::span<Constraint> J, std::span<const BodyInfo> binfo);
@@ -80,6 +149,20 @@ void multiply_invM_JT(int m, std::span<const Constraint> J, int nb, std::span<Bo
 // The row shuffle draws from generator.
 void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo,
                      const QuickStepParameters& qs, SweepWork& work, StepGenerator generator = &SharedGenerator);
+// Appends to out the draws the row shuffle of SOR_LCP_Managed takes from its
+// generator for m rows and qs, in the order it takes them: islands solved at
+// the same time draw in advance, in island order, and replay them.
+void DrawRowShuffles(int m, const QuickStepParameters& qs, StepGenerator generator, std::vector<int>& out);
+// QuickStepper's solve of the rows the joints filled: StartIslandRows once,
+// PrepareIslandRows on the rows in island order (all at once or in runs, J[k]
+// being island row first + k), then SweepIslandRows. The arithmetic of
+// rhs = fps c - J tmp1, cfm scaled by fps, lambda 0 and SOR_LCP_Managed, in
+// one pass over the rows before the sweeps instead of one per step.
+void StartIslandRows(int m, int nb, std::span<BodyInfo> binfo, SweepWork& work);
+void PrepareIslandRows(std::span<Constraint> J, int first, std::span<BodyInfo> binfo, float fps,
+                       const QuickStepParameters& qs, SweepWork& work);
+void SweepIslandRows(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, const QuickStepParameters& qs,
+                     SweepWork& work, StepGenerator generator = &SharedGenerator);
 // The same with work arrays of its own for this one call.
 void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo,
                      const QuickStepParameters& qs, StepGenerator generator = &SharedGenerator);

@@ -2,6 +2,7 @@
 // the iterative solve, and the velocity update. Bodies are not moved here.
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/core/PassTimings.h"
@@ -13,23 +14,61 @@ namespace SV {
 
 namespace {
 bool HasNaN(const Vec3& v) { return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z); }
+
+// Constraint::Reset for a joint's rows, copied from a blank row: the compiler
+// writes that as a few vector stores, where the assignment of a fresh row
+// became a string store whose start-up cost more than the row.
+void ResetRows(ConstraintRows rows) {
+  static const Constraint blank{};
+  for (Constraint& r : rows) std::memcpy(static_cast<void*>(&r), &blank, sizeof blank);
+}
+
+// How many joints ahead the joint loops fetch the next joint objects: the
+// pooled contacts lie all over memory.
+constexpr std::size_t kJointsAhead = 4;
 }  // namespace
 
-void SVEngine::QuickStepper(std::vector<SVRigidbody*>& body, std::vector<SVJoint*>& jointOri,
+int SVEngine::CountRows(std::span<SVJoint* const> joints, std::vector<SVJoint*>& withRows, std::vector<Info1>& info) {
+  // Joints without rows are dropped; their slot goes to the next joint.
+  int m = 0;
+  for (std::size_t i = 0; i < joints.size(); ++i) {
+    if (i + kJointsAhead < joints.size()) __builtin_prefetch(joints[i + kJointsAhead]);
+    SVJoint* j = joints[i];
+    Info1 ji{};
+    j->getInfo1(ji);
+    if (ji.m <= 0) continue;
+    ji.ofs = m;
+    m += ji.m;
+    withRows.push_back(j);
+    info.push_back(ji);
+  }
+  return m;
+}
+
+void SVEngine::QuickStepper(std::span<SVRigidbody* const> body, std::span<SVJoint* const> jointOri,
                             const StepContext& step) {
+  p2.joint.clear();
+  p2.jinfo.clear();
+  const int m = CountRows(jointOri, p2.joint, p2.jinfo);
+  SolveIsland(body, p2.joint, p2.jinfo, m, step, p2, nullptr);
+  p2.joint.clear();
+}
+
+void SVEngine::SolveIsland(std::span<SVRigidbody* const> body, std::span<SVJoint* const> joint,
+                           std::span<const Info1> jinfo, int m, const StepContext& step, QuickStepperStruct2& work,
+                           JointFeedback* feedbackOut) {
   PassTimer timer(PassTimings::Instance().solver);
   const float h = step.h;
   const float stepsPerSecond = step.fps;
   const int nb = int(body.size());
+  const int n = int(joint.size());
 
   for (int i = 0; i < nb; ++i) body[i]->tag = i;
-  p2.joint.clear();
-  EnsureLength(p2.binfo, std::size_t(nb));
-  EnsureLength(p2.jinfo, jointOri.size());
+  EnsureLength(work.binfo, std::size_t(nb));
 
   for (int i = 0; i < nb; ++i) {
     const SVRigidbody& b = *body[i];
-    BodyInfo& bi = p2.binfo[i];
+    BodyInfo& bi = work.binfo[i];
     // R invI R^T from the body's rotation: the same 3x3 block as local-to-world
     // x invI x world-to-local for an unscaled body, without a 4x4 inverse per
     // body and pass, and still a rotation of the inertia when a scale is left.
@@ -41,34 +80,31 @@ void SVEngine::QuickStepper(std::vector<SVRigidbody*>& body, std::vector<SVJoint
   for (SVRigidbody* b : body)
     if (!b->noGravity) b->facc += Gravity * b->mass.mass;
 
-  // Joints without rows are dropped; their slot goes to the next joint.
-  int n = 0;
-  for (SVJoint* j : jointOri) {
-    Info1& info = p2.jinfo[n];
-    info = Info1{};
-    j->getInfo1(info);
-    if (info.m > 0) {
-      p2.joint.push_back(j);
-      n += 1;
-    }
-  }
-  int m = 0;
-  for (int k = 0; k < n; ++k) {
-    p2.jinfo[k].ofs = m;
-    m += p2.jinfo[k].m;
-  }
-
-  EnsureLength(p2.J, std::size_t(m));
-  std::span<Constraint> J(p2.J.data(), std::size_t(m));
-  std::span<BodyInfo> binfo(p2.binfo.data(), std::size_t(nb));
+  EnsureLength(work.J, std::size_t(m));
+  std::span<Constraint> J(work.J.data(), std::size_t(m));
+  std::span<BodyInfo> binfo(work.binfo.data(), std::size_t(nb));
 
   if (m > 0) {
-    for (Constraint& r : J) r.Reset();
+    // Each joint's rows: reset, filled by the joint, its friction indices made
+    // island rows and its bodies' island indices written, while they are in cache.
+    bool feedback = false;
     for (int k = 0; k < n; ++k) {
-      const Info1& info = p2.jinfo[k];
+      if (std::size_t(k) + kJointsAhead < std::size_t(n)) __builtin_prefetch(joint[std::size_t(k) + kJointsAhead]);
+      const Info1& info = jinfo[k];
+      SVJoint* j = joint[k];
       ConstraintRows rows = J.subspan(std::size_t(info.ofs), std::size_t(info.m));
-      p2.joint[k]->getInfo2(rows, step);
+      ResetRows(rows);
+      j->getInfo2(rows, step);
+      feedback = feedback || j->feedback;
+      const SVRigidbody* first = j->FirstBody();
+      const SVRigidbody* second = j->SecondBody();
+      int b1 = first ? first->tag : -1;
+      int b2 = second ? second->tag : -1;
+      assert(b1 >= 0 && b1 < nb && body[b1] == first);
+      assert(b2 < nb && (b2 < 0 || body[b2] == second));
       for (Constraint& r : rows) {
+        r.b1 = b1;
+        r.b2 = b2;
         if (r.findex < 0) continue;
         // A friction index outside the joint's own rows is a joint fault; drop the coupling.
         assert(r.findex < info.m);
@@ -76,20 +112,7 @@ void SVEngine::QuickStepper(std::vector<SVRigidbody*>& body, std::vector<SVJoint
       }
     }
 
-    for (int k = 0; k < n; ++k) {
-      const Info1& info = p2.jinfo[k];
-      const SVRigidbody* first = p2.joint[k]->FirstBody();
-      const SVRigidbody* second = p2.joint[k]->SecondBody();
-      int b1 = first ? first->tag : -1;
-      int b2 = second ? second->tag : -1;
-      assert(b1 >= 0 && b1 < nb && body[b1] == first);
-      assert(b2 < nb && (b2 < 0 || body[b2] == second));
-      for (Constraint& r : J.subspan(std::size_t(info.ofs), std::size_t(info.m))) {
-        r.b1 = b1;
-        r.b2 = b2;
-      }
-    }
-
+    // After every joint's rows: a joint's getInfo2 may add forces to its bodies.
     for (int i = 0; i < nb; ++i) {
       const SVRigidbody& b = *body[i];
       BodyInfo& bi = binfo[i];
@@ -97,18 +120,9 @@ void SVEngine::QuickStepper(std::vector<SVRigidbody*>& body, std::vector<SVJoint
       bi.tmp1a = bi.invI.MultiplyVector(b.tacc) + b.velocities.current.angular * stepsPerSecond;
     }
 
-    multiply_J(m, J, binfo);
-
-    for (Constraint& r : J) {
-      r.rhs = stepsPerSecond * r.c - r.rhs;
-      r.cfm = r.cfm * stepsPerSecond;
-      r.lambda = 0.0f;
-    }
-
-    {
-      PassTimer sweeps(PassTimings::Instance().solverSweeps);
-      SOR_LCP_Managed(m, J, nb, binfo, step.qs, p2.sweep, step.generator);
-    }
+    StartIslandRows(m, nb, binfo, work.sweep);
+    PrepareIslandRows(J, 0, binfo, stepsPerSecond, step.qs, work.sweep);
+    SweepIslandRows(m, J, nb, binfo, step.qs, work.sweep, step.generator);
 
     for (int i = 0; i < nb; ++i) {
       SVRigidbody& b = *body[i];
@@ -122,13 +136,14 @@ void SVEngine::QuickStepper(std::vector<SVRigidbody*>& body, std::vector<SVJoint
       b.velocities.current.angular += bi.cforcea * h;
     }
 
-    for (int k = 0; k < n; ++k) {
-      SVJoint* j = p2.joint[k];
+    for (int k = 0; feedback && k < n; ++k) {
+      SVJoint* j = joint[k];
       if (!j->feedback) continue;
-      const Info1& info = p2.jinfo[k];
+      const Info1& info = jinfo[k];
       std::span<const Constraint> rows = J.subspan(std::size_t(info.ofs), std::size_t(info.m));
-      Multiply1_12q11(rows, j->feedback->f1, j->feedback->t1);
-      if (j->SecondBody()) Multiply1_12q12(rows, j->feedback->f2, j->feedback->t2);
+      JointFeedback& out = feedbackOut ? *feedbackOut++ : *j->feedback;
+      Multiply1_12q11(rows, out.f1, out.t1);
+      if (j->SecondBody()) Multiply1_12q12(rows, out.f2, out.t2);
     }
   }
 
@@ -139,8 +154,6 @@ void SVEngine::QuickStepper(std::vector<SVRigidbody*>& body, std::vector<SVJoint
     b.facc = Vec3{};
     b.tacc = Vec3{};
   }
-
-  p2.joint.clear();
 }
 
 }  // namespace SV

@@ -11,6 +11,7 @@
 #include "engine/collision/SVContact.h"
 #include "engine/collision/SVSurfaceParameters.h"
 #include "engine/core/PassTimings.h"
+#include "engine/core/ThreadPool.h"
 #include "engine/debug/Logo.h"
 #include "engine/math/TransformExtension.h"
 #include "engine/math/Vector3Extension.h"
@@ -34,6 +35,7 @@ HOST_DEFINE_COMPONENT(SVEngine, "SV.SVEngine") {
   t.Field("Gravity", &SVEngine::Gravity, host::MagnitudeUpTo(SVEngine::MAX_GRAVITY));
   t.Field("maxContactsPerPass", &SVEngine::maxContactsPerPass, host::InRange(0, 100000000));
   t.Field("maxDepenetrationSpeed", &SVEngine::maxDepenetrationSpeed, host::PositiveUpTo(1e30));
+  t.Field("threadCount", &SVEngine::threadCount, host::InRange(0, SVEngine::MAX_THREAD_COUNT));
   // The world's on-create runs before the other engine components of its scene.
   t.Order(-1000);
 }
@@ -107,6 +109,7 @@ void SVEngine::OnDestroy() {
   // naming either.
   ReleaseContacts();
   for (SVRigidbody* b : rigidbodies) b->inWorld = false;
+  pool.reset();
   if (host::SceneObject* c = contacts.get()) host::SceneObject::Destroy(c);
   contacts.reset();
   contactsPool.clear();

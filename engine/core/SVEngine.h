@@ -4,6 +4,7 @@
 // pair records and contact joints, and the collider-pair table, and its
 // fixed-step hook drives the whole engine: pending set-up, pose capture,
 // islands and solver, contact reset, integration, pool trim, tick counter.
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
@@ -27,6 +28,7 @@ class SVJoint;
 class SVResetScale;
 class SVRigidbody;
 class SVSurfaceParameters;
+class ThreadPool;
 namespace testing {
 struct WorldAccess;
 }
@@ -36,6 +38,35 @@ struct ProcessIslandsStruct {
   std::vector<SVRigidbody*> body;   // bodies of the island being built, in discovery order
   std::vector<SVJoint*> joint;      // its joints and contacts, in discovery order
   std::vector<SVRigidbody*> stack;  // found but not yet expanded
+};
+
+// One island of a pass whose islands are solved at once, as ranges of the
+// lists in ParallelIslandsStruct.
+struct IslandRange {
+  int body0 = 0, bodies = 0;      // in body
+  int joint0 = 0, joints = 0;     // in joint and jinfo: the joints with rows
+  int rows = 0;
+  int draw0 = 0, draws = 0;       // in draws
+  int feedback0 = 0;              // in feedback
+};
+
+// The islands of a pass found before any is solved, so that they can be
+// solved at once. Everything here only grows.
+struct ParallelIslandsStruct {
+  std::vector<IslandRange> islands;  // in island order
+  std::vector<SVRigidbody*> body;    // island after island, each in discovery order
+  std::vector<SVJoint*> found;       // the joints the search reached, before their rows were counted
+  std::vector<SVJoint*> joint;       // the joints with rows, island after island
+  std::vector<Info1> jinfo;          // entry k belongs to joint[k]; ofs within its island
+  std::vector<int> draws;            // the row shuffles' draws, taken in island order
+  std::vector<JointFeedback> feedback;  // written by the solves, copied to the joints after
+  // The share-out: list l solves islands order[listStart[l] .. listStart[l + 1]).
+  std::vector<int> order;
+  std::vector<int> listStart;
+  std::vector<std::unique_ptr<QuickStepperStruct2>> work;  // per list but the first (the world's own)
+  // Scratch of the share-out.
+  std::vector<std::pair<std::int64_t, int>> loads;
+  std::vector<int> listOf, grouped, fill;
 };
 
 class SVEngine : public Singleton<SVEngine> {
@@ -50,6 +81,7 @@ class SVEngine : public Singleton<SVEngine> {
   static constexpr int AUTO_CONTACTS_PER_BODY = 64;
   static constexpr int AUTO_CONTACTS_MINIMUM = 4096;
   static constexpr float DEFAULT_MAX_DEPENETRATION_SPEED = 1e30f;
+  static constexpr int MAX_THREAD_COUNT = 256;
 
   // Settings
   int LAYER_STATIC = 8;    // colliders without a body, disabled bodies
@@ -66,17 +98,24 @@ class SVEngine : public Singleton<SVEngine> {
   int maxContactsPerPass = 0;
   // Most speed at which contacts push overlapping bodies apart, world units per second.
   float maxDepenetrationSpeed = DEFAULT_MAX_DEPENETRATION_SPEED;
+  // Threads that solve independent islands at once: 0 uses one per core of
+  // the machine, 1 solves every island on the pass's own thread. The results
+  // are the same bit for bit with any count.
+  int threadCount = 0;
 
   SVEngine();
   ~SVEngine() override;
 
   int NumIterations() const { return numIterations; }
+  // The threads the next pass solves islands with (threadCount, or the machine's cores).
+  int ThreadCount() const;
   // The most contacts of one pass (maxContactsPerPass, or the automatic bound).
   int ContactLimit() const;
   void SetNumIterations(int n);
 
   // ---- Read-only view for tools, tests and the benchmark ----------------
   int PassCount() const { return EngineTime; }  // completed fixed-step passes
+  int IslandCount() const { return islandCount; }  // islands solved in the last pass
   std::span<SVRigidbody* const> Bodies() const { return rigidbodies; }  // sorted by CompareTo
   std::span<SVCollider* const> Colliders() const { return colliders; }
   std::span<SVJoint* const> Joints() const { return joints; }  // attached joints, not contacts
@@ -113,7 +152,7 @@ class SVEngine : public Singleton<SVEngine> {
   void ProcessIslands(const StepContext& step);
   void InternalHandleAutoDisabling(const StepContext& step);
   // Solves one island: body is its bodies, jointOri its joints and contacts.
-  void QuickStepper(std::vector<SVRigidbody*>& body, std::vector<SVJoint*>& jointOri, const StepContext& step);
+  void QuickStepper(std::span<SVRigidbody* const> body, std::span<SVJoint* const> jointOri, const StepContext& step);
   // The context of a pass: the host's fixed step length, qs, the shared generator.
   StepContext MakeStepContext() const;
   // The whole fixed-step pass.
@@ -137,12 +176,15 @@ class SVEngine : public Singleton<SVEngine> {
 
   // Run-time state
   int EngineTime = 0;  // completed fixed-step passes
+  int islandCount = 0;
   std::vector<SVCollider*> colliders;
   std::vector<SVRigidbody*> rigidbodies;  // kept sorted by SVRigidbody::CompareTo
   std::vector<SVCollision*> collisions;   // pair records handled since the last pass
   std::vector<SVJoint*> joints;           // attached joints (not contacts)
   ProcessIslandsStruct p;
-  QuickStepperStruct2 p2;
+  QuickStepperStruct2 p2;  // the pass's own thread's solver arrays
+  ParallelIslandsStruct pi;
+  std::unique_ptr<ThreadPool> pool;  // made on the first pass with islands to share out
   QuickStepParameters qs;
   // Pending set-up. Weak handles: an entry may be destroyed before the next
   // pass (disabling does not remove it), and then it is skipped.
@@ -172,6 +214,20 @@ class SVEngine : public Singleton<SVEngine> {
   std::vector<host::Ref<SVJoint>> jointScratch_;
 
   void initWorkStructs();
+  // Islands: the search from one body, appending to body and joint.
+  void FindIsland(SVRigidbody* seed, std::vector<SVRigidbody*>& body, std::vector<SVJoint*>& joint);
+  void ProcessIslandsInTurn(const StepContext& step);
+  void ProcessIslandsAtOnce(const StepContext& step, int threads);
+  // Splits the found islands into lists for the pool's threads (pi.order, pi.listStart).
+  void ShareOut(int iterations, int threads);
+  // The rows of each joint (getInfo1), appended to withRows and info for the
+  // joints that have any; returns the rows in all.
+  static int CountRows(std::span<SVJoint* const> joints, std::vector<SVJoint*>& withRows, std::vector<Info1>& info);
+  // One island's solve once its rows are counted: joint[k] fills rows
+  // jinfo[k].ofs onward of m. Feedback goes to the joints' records, or with
+  // feedbackOut to consecutive records there, in joint order.
+  void SolveIsland(std::span<SVRigidbody* const> body, std::span<SVJoint* const> joint, std::span<const Info1> jinfo,
+                   int m, const StepContext& step, QuickStepperStruct2& work, JointFeedback* feedbackOut);
   void CheckLayers() const;
   void TrimPools();
   void WarnContactLimit();

@@ -1,7 +1,5 @@
 #include "engine/debug/Logo.h"
 
-#include <vector>
-
 #include "engine/debug/EmbeddedResources.h"
 #include "host/app/Application.h"
 #include "host/render/Screen.h"
@@ -39,15 +37,17 @@ std::shared_ptr<const host::Texture> Logo::Image() {
     }
     auto texture = std::make_shared<host::Texture>(WIDTH, HEIGHT);
     texture->name = "SolvaneEngineLogo";
-    std::vector<host::Color32> pixels(std::size_t(WIDTH) * HEIGHT);
+    // Straight into the texture: a second full-size copy of the picture
+    // would double the program's memory at this moment for nothing.
     // The resource runs top to bottom, the texture's rows bottom to top.
     for (int i = 0; i < HEIGHT; ++i)
       for (int j = 0; j < WIDTH; ++j) {
         const std::uint8_t* p = &raw[(std::size_t(i) * WIDTH + j) * 3];
-        pixels[std::size_t(HEIGHT - 1 - i) * WIDTH + j] = host::Color32(p[0], p[1], p[2], 255);
+        texture->SetPixel32(j, HEIGHT - 1 - i, host::Color32(p[0], p[1], p[2], 255));
       }
-    texture->SetPixels32(pixels);
     texture->Apply();
+    // Read once: its 2 MB need not stay resident beside the texture.
+    EmbeddedResources::Release(raw);
     return texture;
   }();
   return image;

@@ -174,6 +174,18 @@ void Application::RunPendingStarts() {
   }
 }
 
+std::uint16_t Application::HookBitOf(Hook hook) {
+  switch (hook) {
+    case Hook::FixedStep: return kHookFixedStep;
+    case Hook::Frame: return kHookFrame;
+    case Hook::AfterFrame: return kHookAfterFrame;
+    case Hook::Gui: return kHookGui;
+    case Hook::Focus: return kHookFocus;
+    case Hook::Start: break;  // every component, overridden or not
+  }
+  return kAllHooks;
+}
+
 void Application::Dispatch(Hook hook, bool flag) {
   if (dispatchDirty_) RebuildDispatchList();
   // Hooks may enable, add or destroy components: walk a copy. Nothing is
@@ -181,7 +193,11 @@ void Application::Dispatch(Hook hook, bool flag) {
   std::vector<Component*> nested;
   std::vector<Component*>& list = dispatchDepth_ == 0 ? snapshot_ : nested;
   list.clear();
-  for (const Entry& e : dispatch_) list.push_back(e.component);
+  // The per-frame hooks go only to the classes that override them; every
+  // component hears of its start.
+  const std::uint16_t bit = HookBitOf(hook);
+  for (const Entry& e : dispatch_)
+    if (hook == Hook::Start || (e.hooks & bit)) list.push_back(e.component);
   Lifecycle::HookScope hooks;
   ++dispatchDepth_;
   for (Component* c : list) {
@@ -212,7 +228,7 @@ void Application::RebuildDispatchList() {
       for (SceneObject* root : s->roots_) Lifecycle::CollectComponents(*root, scratch_);
   dispatch_.clear();
   for (Component* c : scratch_)
-    if (c->enabledCalled_) dispatch_.push_back({c->Type().executionOrder, c});
+    if (c->enabledCalled_) dispatch_.push_back({c->Type().executionOrder, c->hooks_, c});
   std::stable_sort(dispatch_.begin(), dispatch_.end(),
                    [](const Entry& a, const Entry& b) { return a.order < b.order; });
   dispatchDirty_ = false;
@@ -440,6 +456,7 @@ void Application::UnloadScenes(bool includingKeptAlive) {
   std::size_t first = includingKeptAlive ? 0 : 1;
   if (scenes_.size() <= first) return;
   ++activating_;  // hooks that load scenes wait until this is over
+  for (std::size_t i = first; i < scenes_.size(); ++i) scenes_[i]->unloading_ = true;
   // OnDisable then OnDestroy for every object; hooks may add more, so repeat
   // until nothing created is left.
   for (int round = 0; round < kMaxRounds; ++round) {

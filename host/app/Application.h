@@ -118,6 +118,7 @@ class Application {
   void RunFixedSteps();
   void RunPendingStarts();
   void Dispatch(Hook hook, bool flag = false);
+  static std::uint16_t HookBitOf(Hook hook);
   void RebuildDispatchList();
   void RequestDestroy(Object* target, float delay);
   void ProcessDestruction();
@@ -150,6 +151,7 @@ class Application {
   // rebuilt lazily after a change.
   struct Entry {
     int order;
+    std::uint16_t hooks;  // the component's HookBits, read once here
     Component* component;
   };
   std::vector<Entry> dispatch_;

@@ -139,6 +139,7 @@ struct PhysicsWorld::Impl {
   void RemoveBodyFromWorld(BodyEntry& e);
   void MarkBodyDirty(int body) { if (body >= 0) bodies[body].dirty = true; }
   void FlushBodies();
+  void DropAllPairs();
 
   // --- step
   void SyncVolumes();
@@ -167,14 +168,19 @@ struct PhysicsWorld::Impl {
   int FilterMask(int layer) const { return int(overlapMask[layer & 31]); }
   void FillCollision(const Event& ev, bool fromA, HostCollision& out);
   template <class Fn>
-  void Tell(std::uint32_t slot, std::uint32_t gen, std::uint32_t otherSlot, std::uint32_t otherGen, Fn&& fn);
+  void Tell(HookBit hook, std::uint32_t slot, std::uint32_t gen, std::uint32_t otherSlot, std::uint32_t otherGen,
+            Fn&& fn);
   bool RayVolume(int slot, const btTransform& pose, const Vec3& origin, const Vec3& dir, float maxT, float& t,
                  Vec3& normal) const;
 
   PhysicsWorld& owner;
   std::uint32_t overlapMask[32];
 
-  btDefaultCollisionConfiguration config;
+  // Pools for 256 manifolds and pair algorithms instead of Bullet's 4096 of
+  // each (4.4 MB up front): only pairs with a solid volume use them, and
+  // beyond the pools Bullet allocates them one by one.
+  static btDefaultCollisionConstructionInfo PoolSizes();
+  btDefaultCollisionConfiguration config{PoolSizes()};
   Dispatcher dispatcher;
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
@@ -195,7 +201,9 @@ struct PhysicsWorld::Impl {
   int liveVolumes = 0;
   int liveBodies = 0;
   int dynamicBodies = 0;  // in the Bullet world and not kinematic
+  int solidVolumes = 0;   // built without the trigger flag (static or part of a body)
   bool anyBodyDirty = false;
+  bool pairsDropped = false;  // the scene is being torn down: no step follows
 
   // Reused from step to step.
   std::vector<Pair> current, previous;

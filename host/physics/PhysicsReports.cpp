@@ -146,17 +146,19 @@ void PhysicsWorld::Impl::Classify() {
 }
 
 template <class Fn>
-void PhysicsWorld::Impl::Tell(std::uint32_t slot, std::uint32_t gen, std::uint32_t otherSlot, std::uint32_t otherGen,
-                              Fn&& fn) {
+void PhysicsWorld::Impl::Tell(HookBit hook, std::uint32_t slot, std::uint32_t gen, std::uint32_t otherSlot,
+                              std::uint32_t otherGen, Fn&& fn) {
   auto live = [&] { return VolumeLive(slot, gen) && VolumeLive(otherSlot, otherGen); };
   if (!live()) return;
   // Each call may disable or destroy anything: everything is checked again
-  // before the next one, and components are looked up by index.
+  // before the next one, and components are looked up by index. Only the
+  // components whose class overrides the hook are called at all.
   auto tellObject = [&](SceneObject* o) {
     for (size_t k = 0; k < o->components().size(); ++k) {
-      if (!live()) return;
       Component* c = o->components()[k].get();
-      if (!c || c->IsDestroying() || !c->isActiveAndEnabled()) continue;
+      if (!c || !c->Overrides(hook)) continue;
+      if (!live()) return;
+      if (c->IsDestroying() || !c->isActiveAndEnabled()) continue;
       fn(*c, *volumes[otherSlot].volume);
     }
   };
@@ -199,31 +201,31 @@ void PhysicsWorld::Impl::Deliver() {
     switch (ev.type) {
       case EventType::OverlapBegin: {
         auto fn = [](Component& c, Volume& other) { c.OnOverlapBegin(other); };
-        Tell(p.a, p.genA, p.b, p.genB, fn);
-        Tell(p.b, p.genB, p.a, p.genA, fn);
+        Tell(kHookOverlapBegin, p.a, p.genA, p.b, p.genB, fn);
+        Tell(kHookOverlapBegin, p.b, p.genB, p.a, p.genA, fn);
         break;
       }
       case EventType::OverlapStay: {
         auto fn = [](Component& c, Volume& other) { c.OnOverlapStay(other); };
-        Tell(p.a, p.genA, p.b, p.genB, fn);
-        Tell(p.b, p.genB, p.a, p.genA, fn);
+        Tell(kHookOverlapStay, p.a, p.genA, p.b, p.genB, fn);
+        Tell(kHookOverlapStay, p.b, p.genB, p.a, p.genA, fn);
         break;
       }
       case EventType::OverlapEnd: {
         auto fn = [](Component& c, Volume& other) { c.OnOverlapEnd(other); };
-        Tell(p.a, p.genA, p.b, p.genB, fn);
-        Tell(p.b, p.genB, p.a, p.genA, fn);
+        Tell(kHookOverlapEnd, p.a, p.genA, p.b, p.genB, fn);
+        Tell(kHookOverlapEnd, p.b, p.genB, p.a, p.genA, fn);
         break;
       }
       case EventType::CollisionBegin: {
         auto fn = [this](Component& c, Volume&) { c.OnHostCollision(collision); };
         if (VolumeLive(p.a, p.genA) && VolumeLive(p.b, p.genB)) {
           FillCollision(ev, true, collision);
-          Tell(p.a, p.genA, p.b, p.genB, fn);
+          Tell(kHookHostCollision, p.a, p.genA, p.b, p.genB, fn);
         }
         if (VolumeLive(p.a, p.genA) && VolumeLive(p.b, p.genB)) {
           FillCollision(ev, false, collision);
-          Tell(p.b, p.genB, p.a, p.genA, fn);
+          Tell(kHookHostCollision, p.b, p.genB, p.a, p.genA, fn);
         }
         break;
       }

@@ -49,6 +49,13 @@ PhysicsWorld& Scene::physics() {
 // ---------------------------------------------------------------------------
 // Impl: construction
 
+btDefaultCollisionConstructionInfo PhysicsWorld::Impl::PoolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 256;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  return info;
+}
+
 PhysicsWorld::Impl::Impl(PhysicsWorld& o)
     : owner(o),
       dispatcher(&config),
@@ -58,6 +65,9 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o)
   const ProjectSettings& project = Application::HasCurrent() ? Application::Current().project() : defaults;
   for (int i = 0; i < 32; ++i) overlapMask[i] = project.OverlapMask(i);
   filter.impl = this;
+  // Past the pools, manifolds come from the heap rather than failing.
+  dispatcher.setDispatcherFlags(dispatcher.getDispatcherFlags() &
+                                ~btCollisionDispatcher::CD_DISABLE_CONTACTPOOL_DYNAMIC_ALLOCATION);
   world.getPairCache()->setOverlapFilterCallback(&filter);
   world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
 }
@@ -172,6 +182,7 @@ void PhysicsWorld::Impl::BuildVolume(int slot) {
   e.worldRot = t.rotation();
   UpdateWorldBox(e);
   e.shape = MakeShape(e.dims);
+  if (!e.trigger) ++solidVolumes;
   if (e.body >= 0 && !e.trigger) {
     BodyEntry& be = bodies[size_t(e.body)];
     RemoveBodyFromWorld(be);  // its compound no longer matches
@@ -211,6 +222,7 @@ void PhysicsWorld::Impl::ClearVolume(int slot) {
       EraseValue(be.triggers, slot);
     }
   }
+  if (e.shape && !e.trigger) --solidVolumes;
   e.solidChild = false;
   e.childIndex = -1;
   e.shape.reset();
@@ -332,6 +344,22 @@ void PhysicsWorld::Impl::FlushBodies() {
   anyBodyDirty = false;
   for (size_t i = 0; i < bodies.size(); ++i)
     if (bodies[i].body && bodies[i].dirty) RebuildBody(int(i));
+}
+
+// Bullet scans every pair of the world for each object it removes, which
+// makes tearing down a large scene quadratic; when the whole scene goes, its
+// pairs are dropped first, one by one from the end of the array (each O(1)).
+void PhysicsWorld::Impl::DropAllPairs() {
+  if (pairsDropped) return;
+  pairsDropped = true;
+  btOverlappingPairCache* cache = world.getPairCache();
+  btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+  while (pairs.size() > 0) {
+    const btBroadphasePair& last = pairs[pairs.size() - 1];
+    cache->removeOverlappingPair(last.m_pProxy0, last.m_pProxy1, &dispatcher);
+  }
+  current.clear();
+  previous.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -507,8 +535,13 @@ void PhysicsWorld::Step(float dt) {
   w.SyncBodies(dt);
   if (w.dynamicBodies > 0) {
     w.world.stepSimulation(dt, 0, dt);
-  } else {
+  } else if (w.solidVolumes > 0) {
     w.world.performDiscreteCollisionDetection();
+  } else {
+    // Triggers only: their pairs come from the boxes, and Bullet's narrow
+    // phase would only visit every pair to be told it has nothing to do.
+    w.world.updateAabbs();
+    w.world.computeOverlappingPairs();
   }
   w.WriteBack();
   w.GatherPairs();
@@ -537,6 +570,7 @@ void PhysicsWorld::AddVolume(Volume& v) {
 void PhysicsWorld::RemoveVolume(Volume& v) {
   if (v.world_ != this) return;
   Impl& w = *impl_;
+  if (scene_.isUnloading()) w.DropAllPairs();
   int slot = v.slot_;
   w.ClearVolume(slot);
   Impl::VolumeEntry& e = w.volumes[size_t(slot)];
@@ -577,6 +611,7 @@ void PhysicsWorld::AddBody(HostBody& b) {
 void PhysicsWorld::RemoveBody(HostBody& b, bool reattach) {
   if (b.world_ != this) return;
   Impl& w = *impl_;
+  if (scene_.isUnloading()) w.DropAllPairs();
   int slot = b.slot_;
   Impl::BodyEntry& e = w.bodies[size_t(slot)];
   w.RemoveBodyFromWorld(e);

@@ -1,8 +1,10 @@
 #pragma once
 // Base of every behaviour attached to a scene object. The host calls the hooks
 // below at fixed moments of the frame; a component overrides those it needs.
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "host/scene/Object.h"
@@ -16,6 +18,22 @@ class Transform;
 class ComponentType;
 class Volume;
 struct HostCollision;
+
+// Hooks the host calls on many components every step. A component is called
+// only for the ones its class overrides (see Overrides), so that a scene full
+// of bodies does not pay a virtual call per component and report.
+enum HookBit : std::uint16_t {
+  kHookFixedStep = 1 << 0,
+  kHookFrame = 1 << 1,
+  kHookAfterFrame = 1 << 2,
+  kHookGui = 1 << 3,
+  kHookFocus = 1 << 4,
+  kHookOverlapBegin = 1 << 5,
+  kHookOverlapStay = 1 << 6,
+  kHookOverlapEnd = 1 << 7,
+  kHookHostCollision = 1 << 8,
+  kAllHooks = 0xffff,
+};
 
 class Component : public Object {
  public:
@@ -69,6 +87,9 @@ class Component : public Object {
   virtual void OnOverlapEnd(Volume& /*other*/) {}
   virtual void OnHostCollision(const HostCollision& /*collision*/) {}
 
+  // False only when this component's class is known not to override the hook.
+  bool Overrides(HookBit hook) const { return (hooks_ & hook) != 0; }
+
  private:
   friend class SceneObject;
   friend class Scene;
@@ -80,7 +101,34 @@ class Component : public Object {
   bool started_ = false;   // OnStart ran
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
   bool held_ = false;      // waiting for its OnCreate until the scene's hooks are released
+  std::uint16_t hooks_ = kAllHooks;  // HookBits of its registered type, set when added to an object
 };
+
+// The HookBits a component class overrides, read from the class at compile
+// time: &T::OnFrame has the type of a Component member unless T or a class
+// between overrides it. An override the check cannot see (not public, or
+// overloaded) counts as one.
+template <class T>
+constexpr std::uint16_t OverriddenHooks() {
+  std::uint16_t hooks = 0;
+#define HOST_HOOK_CHECK(bit, hook, ...)                                                          \
+  if constexpr (requires { &T::hook; }) {                                                        \
+    if constexpr (!std::is_same_v<decltype(&T::hook), void (Component::*)(__VA_ARGS__)>) hooks |= bit; \
+  } else {                                                                                       \
+    hooks |= bit;                                                                                \
+  }
+  HOST_HOOK_CHECK(kHookFixedStep, OnFixedStep)
+  HOST_HOOK_CHECK(kHookFrame, OnFrame)
+  HOST_HOOK_CHECK(kHookAfterFrame, OnAfterFrame)
+  HOST_HOOK_CHECK(kHookGui, OnGui)
+  HOST_HOOK_CHECK(kHookFocus, OnFocusChanged, bool)
+  HOST_HOOK_CHECK(kHookOverlapBegin, OnOverlapBegin, Volume&)
+  HOST_HOOK_CHECK(kHookOverlapStay, OnOverlapStay, Volume&)
+  HOST_HOOK_CHECK(kHookOverlapEnd, OnOverlapEnd, Volume&)
+  HOST_HOOK_CHECK(kHookHostCollision, OnHostCollision, const HostCollision&)
+#undef HOST_HOOK_CHECK
+  return hooks;
+}
 
 // Declares the registered type of a component class; pair it with
 // HOST_DEFINE_COMPONENT in the class's source file.

@@ -10,6 +10,7 @@
 //                    t.Order(-100);
 //                  }
 // and the class listed in its layer's RegisterTypes() function.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +41,8 @@ class ComponentType {
   // The class `create` makes, so that a subclass without a registration of its
   // own (it reports this type) can be told apart; typeid(void) when unknown.
   std::type_index cppType = typeid(void);
+  // Hooks the class overrides (HookBits); all for types without a class of their own.
+  std::uint16_t hooks = 0xffff;
 
   const FieldInfo* FindField(std::string_view fieldName) const;    // own, then base
   const Method* FindMethod(std::string_view methodName) const;     // own, then base
@@ -110,6 +113,7 @@ class TypeBuilder {
       ct.name = Name;                                                           \
       ct.create = [] { return std::unique_ptr<::host::Component>(new Class()); }; \
       ct.cppType = typeid(Class);                                               \
+      ct.hooks = ::host::OverriddenHooks<Class>();                              \
       ::host::TypeBuilder<Class> b(ct);                                         \
       HostDescribe_##Class(b);                                                  \
       return ct;                                                                \

@@ -8,6 +8,7 @@ Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIn
 
 Scene::~Scene() {
   // Components may still reach the physics world while they are freed.
+  unloading_ = true;
   roots_.clear();
   objects_.clear();
   physics_.reset();

@@ -38,6 +38,9 @@ class Scene {
   // A live scene runs hooks as objects and components are added; a dormant
   // one (being loaded) runs none until the application activates it.
   bool isLive() const { return live_; }
+  // True while the application tears the whole scene down (unload or quit):
+  // everything in it goes, so per-object bookkeeping may be skipped.
+  bool isUnloading() const { return unloading_; }
 
   // The host physics world of this scene (created on first use; defined in
   // host/physics, which is linked by whoever calls it).
@@ -71,6 +74,7 @@ class Scene {
   std::unique_ptr<SceneSystem> physics_;  // a PhysicsWorld, made by host/physics
   Application* app_ = nullptr;  // set once live
   bool live_ = false;
+  bool unloading_ = false;
   int holdCount_ = 0;
   std::vector<Component*> held_;  // added while hooks are held
 };

@@ -1,6 +1,7 @@
 #include "host/scene/SceneObject.h"
 
 #include "host/app/Application.h"
+#include "host/scene/ComponentType.h"
 #include "host/scene/Lifecycle.h"
 #include "host/scene/Scene.h"
 #include "host/services/Log.h"
@@ -38,6 +39,10 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
   }
   Component* c = component.get();
   c->owner_ = this;
+  // A subclass without a registration of its own reports its base's type,
+  // whose hooks may not be its own: it gets every hook.
+  const ComponentType& type = c->Type();
+  c->hooks_ = type.cppType == typeid(*c) ? type.hooks : std::uint16_t(kAllHooks);
   if (destroying_) c->destroying_ = true;
   components_.push_back(std::move(component));
   if (scene_->live_) {

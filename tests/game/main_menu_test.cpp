@@ -105,6 +105,25 @@ TEST_F(MenuTest, BrowsingStopsAtTheFirstAndTheSixthCarAndShowsTheLock) {
   EXPECT_TRUE(Active("Canvas/CarSelectionPanel/Customize"));
 }
 
+TEST_F(MenuTest, ALockedCarOnShowCannotBeTakenToATrack) {
+  OpenMenu();
+  Press("Play");
+  EXPECT_TRUE(Active("Canvas/CarSelectionPanel/Next"));
+  Press("Right");
+  EXPECT_FALSE(Active("Canvas/CarSelectionPanel/Next")) << "car 2 is locked";
+  Set("Coins", 50000);
+  Press("UnlockCar2");
+  Press("Customize");
+  EXPECT_FALSE(Active("Canvas/CarSelectionPanel/Next")) << "hidden while painting";
+  Press("Tick");
+  EXPECT_TRUE(Active("Canvas/CarSelectionPanel/Next")) << "bought";
+  Press("Right");
+  EXPECT_FALSE(Active("Canvas/CarSelectionPanel/Next"));
+  Press("Left");
+  Press("Left");
+  EXPECT_TRUE(Active("Canvas/CarSelectionPanel/Next"));
+}
+
 TEST_F(MenuTest, PaintingStoresTheCodeOfTheCarOnShowAndColoursItsBody) {
   Set("Car3Unlock", 1);
   MainMenuScript& m = OpenMenu();

@@ -250,7 +250,35 @@ TEST_F(Dispatch, OverlapWithAVolumeWithoutColliderIsIgnored) {
   host::SceneObject* bare = Object("Bare", {0.5f, 0, 0});
   auto* v = bare->AddComponent<host::SphereVolume>();
   a->OnOverlapStay(*v);
+  a->OnOverlapStay(*v);  // the object is searched once, then known to have no collider
   EXPECT_TRUE(world->Collisions().empty());
+
+  // A collider added to that object later reports through the same volume.
+  Body(bare);
+  bare->AddComponent<SVSphereCollider>()->radius = 0.5f;
+  a->OnOverlapStay(*v);
+  EXPECT_EQ(world->Collisions().size(), 1u);
+}
+
+TEST_F(Dispatch, VolumeAddedAfterItsColliderReportsForIt) {
+  // Scene files may list the collider before its volume, and an object may
+  // carry more than one volume: each finds the object's collider.
+  SVSphereCollider* a = Sphere("A", {0, 0, 0}, 0.5f);
+  host::SceneObject* late = Object("Late", {0.8f, 0, 0});
+  Body(late);
+  auto* c = late->AddComponent<SVSphereCollider>();
+  c->radius = 0.5f;
+  auto* v = late->AddComponent<host::SphereVolume>();
+  v->radius = 0.5f;
+  a->OnOverlapStay(*v);
+  ASSERT_EQ(world->Collisions().size(), 1u);
+  EXPECT_EQ(v->userData, c);
+
+  // Disabled, its volumes no longer point at it; enabled again, they do.
+  c->SetEnabled(false);
+  EXPECT_EQ(v->userData, nullptr);
+  c->SetEnabled(true);
+  EXPECT_EQ(v->userData, c);
 }
 
 TEST_F(Dispatch, RelativeVelocityOfTheRecordsBodies) {

@@ -16,6 +16,7 @@
 
 #include "engine/core/QuickStep.h"
 #include "engine/joints/SVBall.h"
+#include "engine/support/WorldAccess.h"
 #include "engine/support/WorldFixture.h"
 #include "host/services/Random.h"
 
@@ -257,27 +258,55 @@ Island RandomIsland(std::mt19937& gen, int nb, int joints, bool degenerate) {
   return s;
 }
 
+// Every kernel, each on its own: the automatic choice, one row at a time,
+// and eight rows at a time (lane by lane where the processor lacks AVX2).
+const SweepKernel kKernels[] = {SweepKernel::Automatic, SweepKernel::OneRow, SweepKernel::EightRows};
+
+const char* KernelName(SweepKernel k) {
+  switch (k) {
+    case SweepKernel::Automatic: return "automatic kernel";
+    case SweepKernel::OneRow: return "one-row kernel";
+    case SweepKernel::EightRows: return "eight-row kernel";
+  }
+  return "";
+}
+
+// Sets the sweep kernel for one scope.
+class KernelScope {
+ public:
+  explicit KernelScope(SweepKernel k) : before_(GetSweepKernel()) { SetSweepKernel(k); }
+  ~KernelScope() { SetSweepKernel(before_); }
+  KernelScope(const KernelScope&) = delete;
+  KernelScope& operator=(const KernelScope&) = delete;
+
+ private:
+  SweepKernel before_;
+};
+
 void ExpectSameSolve(const Island& island, const QuickStepParameters& qs, int seed) {
-  Island ref = island;
-  Island got = island;
   const int m = int(island.J.size());
   const int nb = int(island.binfo.size());
-
+  Island ref = island;
   host::Random::InitState(seed);
   ReferenceSolve(m, ref.J, nb, ref.binfo, qs);
   host::Random::State refState = host::Random::GetState();
 
-  host::Random::InitState(seed);
-  SOR_LCP_Managed(m, got.J, nb, got.binfo, qs);
-  EXPECT_TRUE(host::Random::GetState() == refState);  // the same draws
+  for (SweepKernel kernel : kKernels) {
+    SCOPED_TRACE(KernelName(kernel));
+    KernelScope scope(kernel);
+    Island got = island;
+    host::Random::InitState(seed);
+    SOR_LCP_Managed(m, got.J, nb, got.binfo, qs);
+    EXPECT_TRUE(host::Random::GetState() == refState);  // the same draws
 
-  for (int i = 0; i < m; ++i) {
-    SCOPED_TRACE("row " + std::to_string(i));
-    ExpectSameRow(got.J[std::size_t(i)], ref.J[std::size_t(i)]);
-  }
-  for (int i = 0; i < nb; ++i) {
-    SCOPED_TRACE("body " + std::to_string(i));
-    ExpectSameBody(got.binfo[std::size_t(i)], ref.binfo[std::size_t(i)]);
+    for (int i = 0; i < m; ++i) {
+      SCOPED_TRACE("row " + std::to_string(i));
+      ExpectSameRow(got.J[std::size_t(i)], ref.J[std::size_t(i)]);
+    }
+    for (int i = 0; i < nb; ++i) {
+      SCOPED_TRACE("body " + std::to_string(i));
+      ExpectSameBody(got.binfo[std::size_t(i)], ref.binfo[std::size_t(i)]);
+    }
   }
 }
 
@@ -340,6 +369,82 @@ TEST(QuickStepSweepsTest, SolvesOfShrinkingAndGrowingIslandsMatchInOneWorld) {
   }
 }
 
+// ---- World scenes. ----
+
+void PutVec(std::vector<float>& out, const Vec3& v) { out.insert(out.end(), {v.x, v.y, v.z}); }
+
+// A body's pose, velocities and constraint accelerations.
+void PutBody(std::vector<float>& out, const SVRigidbody& b) {
+  PutVec(out, b.transform().position());
+  PutVec(out, b.velocities.current.linear);
+  PutVec(out, b.velocities.current.angular);
+  PutVec(out, b.cforcel);
+  PutVec(out, b.cforcea);
+}
+
+// ---- A real pile: one large island of contacts, every kernel. ----
+
+// 120 spheres dropped in a heap of overlapping layers onto the floor, some
+// spinning, with ball joints tying a few of them to each other and to the
+// world, stepped 30 times; every body's pose, velocities and constraint
+// accelerations after each step.
+std::vector<float> RunPile(SweepKernel kernel, int iterations) {
+  KernelScope scope(kernel);
+  WorldFixture f;
+  f.world->SetNumIterations(iterations);
+  f.world->sceneObject().GetComponent<SVSurfaceParameters>()->mu = 0.5f;
+  f.Floor();
+  f.Broadphase();
+  std::mt19937 gen(5u);
+  std::uniform_real_distribution<float> jitter(-0.05f, 0.05f);
+  std::vector<SVRigidbody*> bodies;
+  for (int i = 0; i < 120; ++i) {
+    const int x = i % 5, z = (i / 5) % 5, y = i / 25;
+    SVRigidbody* b = f.Body("Ball" + std::to_string(i),
+                            Vec3{0.9f * float(x) + jitter(gen), 0.45f + 0.85f * float(y), 0.9f * float(z) + jitter(gen)},
+                            0.5f + 0.1f * float(i % 7));
+    f.Sphere(b, 0.5f);
+    b->velocities.current.angular = Vec3{jitter(gen), 10.0f * jitter(gen), jitter(gen)};
+    bodies.push_back(b);
+  }
+  for (int k = 0; k < 4; ++k) {
+    host::SceneObject* o = f.host.Create("Ball joint " + std::to_string(k));
+    o->transform().SetPosition(bodies[std::size_t(100 + k)]->transform().position() + Vec3{0.45f, 0, 0});
+    auto* j = o->AddComponent<SVBall>();
+    j->SetEnabled(false);
+    j->body1.reset(bodies[std::size_t(100 + k)]);
+    if (k % 2 == 0) j->body0.reset(bodies[std::size_t(101 + k)]);  // else to the world
+    j->SetEnabled(true);
+  }
+  std::vector<float> out;
+  for (int step = 0; step < 30; ++step) {
+    f.Step();
+    for (SVRigidbody* b : bodies) PutBody(out, *b);
+  }
+  const auto& sweep = testing::WorldAccess::p2(*f.world).sweep;
+  out.push_back(float(sweep.batches.size()));  // the eight-row kernel ran (or not)
+  return out;
+}
+
+TEST(QuickStepSweepsTest, APileGivesTheSameBitsWithEveryKernel) {
+  for (int iterations : {10, 64}) {
+    SCOPED_TRACE("iterations " + std::to_string(iterations));
+    const std::vector<float> one = RunPile(SweepKernel::OneRow, iterations);
+    EXPECT_EQ(one.back(), 0.0f);  // no batches when forced to one row
+    for (SweepKernel kernel : {SweepKernel::EightRows, SweepKernel::Automatic}) {
+      SCOPED_TRACE(KernelName(kernel));
+      const std::vector<float> got = RunPile(kernel, iterations);
+      ASSERT_EQ(got.size(), one.size());
+      if (kernel == SweepKernel::EightRows) {
+        EXPECT_GT(got.back(), 0.0f);
+      }
+      int differing = 0;
+      for (std::size_t i = 0; i + 1 < got.size(); ++i) differing += Bits(got[i]) != Bits(one[i]) ? 1 : 0;
+      EXPECT_EQ(differing, 0);
+    }
+  }
+}
+
 // ---- A world scene against values recorded from the plain solve. ----
 
 struct SceneState {
@@ -381,18 +486,8 @@ SceneState RunScene() {
 
   f.Step(40);
   SceneState s;
-  auto put = [&](const Vec3& v) {
-    s.values.push_back(v.x);
-    s.values.push_back(v.y);
-    s.values.push_back(v.z);
-  };
-  for (SVRigidbody* b : bodies) {
-    put(b->transform().position());
-    put(b->velocities.current.linear);
-    put(b->velocities.current.angular);
-    put(b->cforcel);
-    put(b->cforcea);
-  }
+  auto put = [&](const Vec3& v) { PutVec(s.values, v); };
+  for (SVRigidbody* b : bodies) PutBody(s.values, *b);
   for (SVBall* j : {ball1, ball2}) {
     put(j->feedback->f1);
     put(j->feedback->t1);

@@ -38,6 +38,7 @@ void SoftRows(ScriptedJoint& self, ConstraintRows J) {
 
 TEST(QuickStepperTest, JointsWithoutRowsAreSkippedAndTheirSlotReused) {
   WorldFixture f;
+  f.world->threadCount = 1;  // islands in turn: the row bookkeeping stays in the world's own arrays
   SVRigidbody* a = f.Body("A", Vec3{0, 5, 0});
   SVRigidbody* b = f.Body("B", Vec3{1, 5, 0});
   ScriptedJoint* first = Joint(f, a, b, 2, SoftRows);

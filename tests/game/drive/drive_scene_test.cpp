@@ -8,6 +8,7 @@
 #include "game/packages/vehicle/CarController.h"
 #include "host/physics/HostBody.h"
 #include "host/scene/SceneObject.h"
+#include "host/ui/UiRect.h"
 
 namespace game::test {
 namespace {
@@ -44,6 +45,15 @@ TEST_F(GameTest, CountdownRunsOnRealTimeAndPaysTheCoinsAtZero) {
     EXPECT_FALSE(Shows(end, "SteerLeftIcon")) << "the driving controls are hidden";
     host::Time::SetTimeScale(1.0f);
   }
+  // The coins earned read beside their coin, not over it (gold on gold), and
+  // below the score, which grows sideways with its digits.
+  auto rect = [](const char* path) {
+    return host::SceneObject::Find(std::string("Canvas/CompletePanel/ResultCard/") + path)
+        ->GetComponent<host::UiRect>()->screenRect;
+  };
+  EXPECT_GE(rect("Coins").x, rect("CoinIcon").xMax());
+  EXPECT_LE(rect("Coins").y + rect("Coins").height, rect("ScoreCom").y);
+  EXPECT_LE(rect("CoinIcon").y + rect("CoinIcon").height, rect("ScoreCom").y);
   // Every car was braked by drag.
   for (host::Transform* car : host::SceneObject::Find("Cars")->transform().children())
     EXPECT_EQ(car->sceneObject().GetComponent<host::HostBody>()->drag, 3.0f);
@@ -127,6 +137,19 @@ TEST_F(GameTest, HittingABarrierDuringADriftLosesIt) {
   ASSERT_NE(shown, "<hidden>");
   EXPECT_EQ(shown[0], '+');
   EXPECT_GE(std::stoi(shown.substr(1)), current) << "the crash label shows the drift that was lost";
+}
+
+TEST_F(GameTest, AStoredLevelThatIsNoTrackDrivesTheFirstOne) {
+  StartDrive(1);
+  const Json first = Play(R"([{"wait": 1.0}, {"print": "first"}])").at(0);
+  for (int level : {0, 9, -3}) {
+    SCOPED_TRACE(level);
+    StartDrive(level);
+    EXPECT_TRUE(host::SceneObject::Find("Tracks")->transform().GetChild(0)->sceneObject().activeSelf());
+    const Json line = Play(R"([{"wait": 1.0}, {"print": "damaged"}])").at(0);
+    EXPECT_EQ(line["car"]["wheelsOnGround"], 4) << "the car stands on track 1, it does not fall";
+    EXPECT_EQ(line["car"]["position"], first["car"]["position"]);
+  }
 }
 
 TEST_F(GameTest, CameraPresetsTurnRoundAndTheButtonsLeaveTheDrive) {

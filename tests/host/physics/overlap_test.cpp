@@ -86,6 +86,46 @@ TEST_F(OverlapTest, TriggerPairsComeFromWorldBoxesAlone) {
   EXPECT_EQ(log.Take(), Lines({"A.Stay:B"}));
 }
 
+TEST_F(OverlapTest, ReportsComeInTheOrderOfTheVolumesWhateverOrderBulletFindsThem) {
+  // A ring of six triggers, each overlapping its two neighbours. The engine's
+  // results depend on the order of the reports, so within a step they come
+  // pair by pair in the order the volumes registered (lower first), each pair
+  // told to its first volume, then to its second, however the broad phase
+  // happened to find the pairs.
+  const int n = 6;
+  const char* names[n] = {"R0", "R1", "R2", "R3", "R4", "R5"};
+  std::vector<SceneObject*> ring;
+  for (int i = 0; i < n; ++i) {
+    float a = 2.0f * Mathf::PI * float(i) / float(n);
+    ring.push_back(Sphere(names[i], {3.0f * std::cos(a), 0, 3.0f * std::sin(a)}, 1.6f, true));
+    Listen(ring.back());
+  }
+  Lines expected;
+  auto pair = [&](int i, int j) {
+    expected.push_back(std::string(names[i]).append(".Stay:").append(names[j]));
+    expected.push_back(std::string(names[j]).append(".Stay:").append(names[i]));
+  };
+  pair(0, 1);
+  pair(0, n - 1);
+  for (int i = 1; i < n - 1; ++i) pair(i, i + 1);
+  Steps(1);
+  log.Take();
+  Steps(1);
+  EXPECT_EQ(log.Take(), expected);
+  // Moved away in reverse order and back in a shuffled one: the broad phase
+  // meets the pairs anew, in another order; the reports do not change.
+  std::vector<Vec3> home;
+  for (SceneObject* o : ring) home.push_back(o->transform().position());
+  for (int i = n - 1; i >= 0; --i) ring[size_t(i)]->transform().SetPosition(home[size_t(i)] + Vec3{0, 50.0f + float(i) * 10, 0});
+  Steps(1);
+  log.Take();
+  for (int i : {3, 0, 5, 1, 4, 2}) ring[size_t(i)]->transform().SetPosition(home[size_t(i)]);
+  Steps(2);
+  Lines again = log.Take();
+  again.erase(again.begin(), again.begin() + std::ptrdiff_t(expected.size()));  // the Begins
+  EXPECT_EQ(again, expected);
+}
+
 TEST_F(OverlapTest, TriggerBoxesWithinTheContactOffsetPair) {
   // A column of resting boxes touches face to face; rounding must not drop the
   // pair for a step, so boxes within 0.01 of each other are reported.

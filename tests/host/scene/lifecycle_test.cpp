@@ -4,6 +4,7 @@
 
 #include "HookRecorder.h"
 #include "host/headless/HeadlessHost.h"
+#include "host/physics/Volume.h"
 
 namespace host::test {
 namespace {
@@ -185,6 +186,56 @@ TEST_F(LifecycleTest, FocusChangesReachActiveComponents) {
   host.app().NotifyFocusChanged(false);
   host.app().NotifyFocusChanged(true);
   EXPECT_EQ(log.lines, Lines({"A.Blur", "A.Focus"}));
+}
+
+// Hooks by class: a registered class is called for the hooks it overrides
+// (and whatever it inherits overridden); a subclass without a registration
+// of its own gets every hook, since its overrides cannot be told.
+class FrameCounter : public Component {
+  HOST_COMPONENT(FrameCounter)
+
+ public:
+  int frames = 0;
+  void OnFrame() override { ++frames; }
+};
+HOST_DEFINE_COMPONENT(FrameCounter, "test.FrameCounter") {}
+
+class OverlapCounter : public FrameCounter {
+  HOST_COMPONENT(OverlapCounter)
+
+ public:
+  void OnOverlapStay(Volume&) override {}
+};
+HOST_DEFINE_COMPONENT(OverlapCounter, "test.OverlapCounter") {}
+
+class UnregisteredStepper : public FrameCounter {
+ public:
+  int fixedSteps = 0;
+  void OnFixedStep() override { ++fixedSteps; }
+};
+
+TEST(ComponentHooksTest, HooksFollowTheOverridesOfTheClass) {
+  static_assert(OverriddenHooks<FrameCounter>() == kHookFrame);
+  static_assert(OverriddenHooks<OverlapCounter>() == (kHookFrame | kHookOverlapStay));
+  static_assert(OverriddenHooks<Component>() == 0);
+
+  HeadlessHost host;
+  SceneObject* o = host.Create("O");
+  auto* frames = o->AddComponent<FrameCounter>();
+  auto* overlaps = o->AddComponent<OverlapCounter>();
+  auto* stepper = o->AddComponent<UnregisteredStepper>();
+  EXPECT_TRUE(frames->Overrides(kHookFrame));
+  EXPECT_FALSE(frames->Overrides(kHookFixedStep));
+  EXPECT_FALSE(frames->Overrides(kHookOverlapStay));
+  EXPECT_TRUE(overlaps->Overrides(kHookOverlapStay));
+  EXPECT_FALSE(overlaps->Overrides(kHookOverlapBegin));
+  EXPECT_TRUE(stepper->Overrides(kHookFixedStep)) << "reports FrameCounter's type, whose hooks are not its own";
+
+  host.Step(3);
+  EXPECT_EQ(frames->frames, 3);
+  EXPECT_EQ(overlaps->frames, 3) << "inherited override";
+  EXPECT_EQ(stepper->frames, 3);
+  EXPECT_EQ(stepper->fixedSteps, 3);
 }
 
 }  // namespace
