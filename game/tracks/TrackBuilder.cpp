@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 
 #include "game/tracks/MeshBuilder.h"
 #include "host/math/Mathf.h"
@@ -82,6 +83,30 @@ host::SceneObject* MeshObject(host::Transform& parent, const char* name, const M
   return o;
 }
 
+// The road and its barriers are cut into stretches of this many samples
+// and the scenery into square cells, each its own mesh: the renderer then
+// skips what is outside the view and outside the shadow's reach.
+constexpr std::size_t kSamplesPerPiece = 24;
+constexpr float kSceneryCell = 40.0f;
+
+void MeshObjects(host::Transform& parent, const char* name, const std::vector<MeshBuilder>& pieces, bool shadows,
+                 bool lit = true) {
+  for (const MeshBuilder& piece : pieces)
+    if (!piece.empty()) MeshObject(parent, name, piece, shadows, lit);
+}
+
+// Scenery pieces by the cell they stand in.
+struct CellPieces {
+  std::map<std::pair<int, int>, MeshBuilder> cells;
+  MeshBuilder& At(const Vec3& p) {
+    return cells[{int(std::floor(p.x / kSceneryCell)), int(std::floor(p.z / kSceneryCell))}];
+  }
+  void Make(host::Transform& parent, const char* name, bool shadows, bool lit = true) const {
+    for (const auto& [cell, piece] : cells)
+      if (!piece.empty()) MeshObject(parent, name, piece, shadows, lit);
+  }
+};
+
 }  // namespace
 
 std::vector<TrackSample> TrackBuilder::SampleCentreLine(const std::vector<Vec3>& p, float spacing) {
@@ -137,7 +162,7 @@ void TrackBuilder::Build() {
 }
 
 void TrackBuilder::BuildRoad() {
-  MeshBuilder road;
+  std::vector<MeshBuilder> pieces(samples_.size() / kSamplesPerPiece + 1);
   const float w = roadWidth * 0.5f, c = w + kCurbWidth, h = halfWidth();
   const Color curbRed{0.82f, 0.1f, 0.1f, 1}, curbWhite{0.93f, 0.93f, 0.93f, 1}, line{0.92f, 0.92f, 0.88f, 1};
   const Color dirt = Shade(ground, 0.7f);
@@ -158,6 +183,7 @@ void TrackBuilder::BuildRoad() {
   for (std::size_t i = 0; i + 1 < samples_.size(); ++i) {
     const TrackSample& a = samples_[i];
     const TrackSample& b = samples_[i + 1];
+    MeshBuilder& road = pieces[i / kSamplesPerPiece];
     auto A = [&](float x) { return a.position + a.right * x; };
     auto B = [&](float x) { return b.position + b.right * x; };
     auto band = [&](float x0, float x1, const Color& col) { road.Quad(A(x0), B(x0), B(x1), A(x1), col); };
@@ -197,18 +223,27 @@ void TrackBuilder::BuildRoad() {
   const float e = 1500.0f;
   Vec3 centre = samples_.front().position;
   centre.y = kGroundLevel - 0.02f;
-  floor.Quad(centre + Vec3{-e, 0, -e}, centre + Vec3{-e, 0, e}, centre + Vec3{e, 0, e}, centre + Vec3{e, 0, -e}, ground);
+  // In a grid of cells, so that haze worked out per vertex (low quality)
+  // still reaches the ground's colour near the road.
+  constexpr int kCells = 16;
+  const float cell = 2.0f * e / float(kCells);
+  for (int x = 0; x < kCells; ++x)
+    for (int z = 0; z < kCells; ++z) {
+      Vec3 c0 = centre + Vec3{-e + cell * float(x), 0, -e + cell * float(z)};
+      floor.Quad(c0, c0 + Vec3{0, 0, cell}, c0 + Vec3{cell, 0, cell}, c0 + Vec3{cell, 0, 0}, ground);
+    }
   (void)dirt;
-  MeshObject(transform(), "Road", road, false);
+  MeshObjects(transform(), "Road", pieces, false);
   MeshObject(transform(), "Ground", floor, false);
 }
 
 void TrackBuilder::BuildBarriers() {
-  MeshBuilder walls;
+  std::vector<MeshBuilder> pieces(samples_.size() / kSamplesPerPiece + 1);
   const float h = halfWidth();
   for (std::size_t i = 0; i + 1 < samples_.size(); ++i) {
     const TrackSample& a = samples_[i];
     const TrackSample& b = samples_[i + 1];
+    MeshBuilder& walls = pieces[i / kSamplesPerPiece];
     const Color& col = int(a.distance / 4.0f) % 2 == 0 ? barrierA : barrierB;
     for (float side : {-1.0f, 1.0f}) {
       Vec3 in0 = a.position + a.right * (side * h), in1 = b.position + b.right * (side * h);
@@ -220,7 +255,7 @@ void TrackBuilder::BuildBarriers() {
       walls.Quad(out0, out0 + up, out1 + up, out1, Shade(col, 0.8f));  // back
     }
   }
-  MeshObject(transform(), "Barriers", walls, true);
+  MeshObjects(transform(), "Barriers", pieces, true);
 }
 
 void TrackBuilder::BuildCollision() {
@@ -262,7 +297,9 @@ void TrackBuilder::BuildCollision() {
 
 void TrackBuilder::BuildScenery() {
   Dice dice{std::uint32_t(seed) * 2654435761u + 17u};
-  MeshBuilder props, glow;
+  CellPieces propCells, glowCells;
+  MeshBuilder* props = nullptr;  // the cell of the prop being placed
+  MeshBuilder* glow = nullptr;
   const float h = halfWidth();
   const float total = length();
   auto clearOfRoad = [&](const Vec3& p, float margin) {
@@ -274,15 +311,15 @@ void TrackBuilder::BuildScenery() {
     return true;
   };
   auto tree = [&](const Vec3& at, float size, const Color& leaves, bool pine) {
-    props.Box(at + Vec3{0, size * 0.35f, 0}, Quat::identity(), {size * 0.18f, size * 0.7f, size * 0.18f},
+    props->Box(at + Vec3{0, size * 0.35f, 0}, Quat::identity(), {size * 0.18f, size * 0.7f, size * 0.18f},
               Color{0.35f, 0.24f, 0.15f, 1});
     if (pine) {
       for (int k = 0; k < 3; ++k)
-        props.Cone(at + Vec3{0, size * (0.45f + 0.38f * k), 0}, size * (0.62f - 0.15f * k), size * 0.75f, 7,
+        props->Cone(at + Vec3{0, size * (0.45f + 0.38f * k), 0}, size * (0.62f - 0.15f * k), size * 0.75f, 7,
                    Shade(leaves, 0.9f + 0.08f * k));
     } else {
-      props.Cone(at + Vec3{0, size * 0.55f, 0}, size * 0.7f, size * 1.1f, 8, leaves);
-      props.Cone(at + Vec3{0, size * 1.05f, 0}, size * 0.5f, size * 0.8f, 8, Shade(leaves, 1.12f));
+      props->Cone(at + Vec3{0, size * 0.55f, 0}, size * 0.7f, size * 1.1f, 8, leaves);
+      props->Cone(at + Vec3{0, size * 1.05f, 0}, size * 0.5f, size * 0.8f, 8, Shade(leaves, 1.12f));
     }
   };
   const Color palette[] = {{0.85f, 0.3f, 0.2f, 1},  {0.2f, 0.45f, 0.8f, 1}, {0.95f, 0.75f, 0.2f, 1},
@@ -299,6 +336,8 @@ void TrackBuilder::BuildScenery() {
     at.y = kGroundLevel;
     if (!clearOfRoad(at, 5.0f)) continue;
     ++placed;
+    props = &propCells.At(at);
+    glow = &glowCells.At(at);
     float size = dice.Range(0.8f, 1.4f);
     Quat yaw = Quat::AngleAxis(dice.Range(0.0f, 360.0f), Vec3::up());
     switch (scenery) {
@@ -307,44 +346,44 @@ void TrackBuilder::BuildScenery() {
         break;
       case TrackScenery::Snow:
         tree(at, 5.5f * size, Color{0.12f, 0.3f, 0.2f, 1}, true);
-        if (dice.Unit() < 0.3f) props.Box(at, yaw, Vec3{3, 1.2f, 2.5f} * size, Color{0.95f, 0.96f, 1.0f, 1});
+        if (dice.Unit() < 0.3f) props->Box(at, yaw, Vec3{3, 1.2f, 2.5f} * size, Color{0.95f, 0.96f, 1.0f, 1});
         break;
       case TrackScenery::Desert:
         if (dice.Unit() < 0.5f) {
           Color green{0.3f, 0.5f, 0.22f, 1};
-          props.Box(at + Vec3{0, 2.0f * size, 0}, yaw, Vec3{0.7f, 4.0f, 0.7f} * size, green);
-          props.Box(at + Vec3{0.7f * size, 2.6f * size, 0}, yaw, Vec3{1.4f, 0.5f, 0.5f} * size, green);
+          props->Box(at + Vec3{0, 2.0f * size, 0}, yaw, Vec3{0.7f, 4.0f, 0.7f} * size, green);
+          props->Box(at + Vec3{0.7f * size, 2.6f * size, 0}, yaw, Vec3{1.4f, 0.5f, 0.5f} * size, green);
         } else {
-          props.Box(at + Vec3{0, 0.6f * size, 0}, yaw, Vec3{3.5f, 1.6f, 2.6f} * size, Color{0.72f, 0.52f, 0.34f, 1});
+          props->Box(at + Vec3{0, 0.6f * size, 0}, yaw, Vec3{3.5f, 1.6f, 2.6f} * size, Color{0.72f, 0.52f, 0.34f, 1});
         }
         break;
       case TrackScenery::Canyon: {
         float tall = dice.Range(6.0f, 22.0f);
-        props.Box(at + Vec3{0, tall * 0.5f, 0}, yaw, Vec3{dice.Range(6, 14), tall, dice.Range(6, 14)},
+        props->Box(at + Vec3{0, tall * 0.5f, 0}, yaw, Vec3{dice.Range(6, 14), tall, dice.Range(6, 14)},
                   Color{0.62f + 0.1f * dice.Unit(), 0.32f, 0.2f, 1});
         break;
       }
       case TrackScenery::City: {
         float tall = dice.Range(10.0f, 38.0f);
         Vec3 size3{dice.Range(8, 16), tall, dice.Range(8, 16)};
-        props.Box(at + Vec3{0, tall * 0.5f, 0}, yaw, size3, Shade(Color{0.2f, 0.22f, 0.3f, 1}, 0.8f + 0.4f * dice.Unit()));
+        props->Box(at + Vec3{0, tall * 0.5f, 0}, yaw, size3, Shade(Color{0.2f, 0.22f, 0.3f, 1}, 0.8f + 0.4f * dice.Unit()));
         // Lit windows: bands of light on the faces (drawn unlit, they glow at night).
         const Color neon[] = {{0.1f, 0.9f, 1.0f, 1}, {1.0f, 0.3f, 0.75f, 1}, {1.0f, 0.85f, 0.3f, 1}};
         Color lamp = neon[int(dice.Unit() * 2.99f)];
         for (float y = 4.0f; y < tall - 2.0f; y += 5.0f)
-          glow.Box(at + Vec3{0, y, 0}, yaw, Vec3{size3.x + 0.1f, 0.5f, size3.z + 0.1f}, lamp);
+          glow->Box(at + Vec3{0, y, 0}, yaw, Vec3{size3.x + 0.1f, 0.5f, size3.z + 0.1f}, lamp);
         break;
       }
       case TrackScenery::Harbour: {
         Color col = palette[int(dice.Unit() * 5.99f)];
         int stack = 1 + int(dice.Unit() * 3.0f);
         for (int k2 = 0; k2 < stack; ++k2)
-          props.Box(at + Vec3{0, 1.3f + 2.6f * k2, 0}, yaw, {6.0f, 2.6f, 2.4f}, Shade(col, 0.85f + 0.1f * k2));
+          props->Box(at + Vec3{0, 1.3f + 2.6f * k2, 0}, yaw, {6.0f, 2.6f, 2.4f}, Shade(col, 0.85f + 0.1f * k2));
         break;
       }
       case TrackScenery::Pier: {
-        props.Box(at + Vec3{0, 3.0f, 0}, Quat::identity(), {0.25f, 6.0f, 0.25f}, Color{0.3f, 0.3f, 0.32f, 1});
-        glow.Box(at + Vec3{0, 6.1f, 0}, Quat::identity(), {0.7f, 0.35f, 0.7f}, Color{1.0f, 0.85f, 0.55f, 1});
+        props->Box(at + Vec3{0, 3.0f, 0}, Quat::identity(), {0.25f, 6.0f, 0.25f}, Color{0.3f, 0.3f, 0.32f, 1});
+        glow->Box(at + Vec3{0, 6.1f, 0}, Quat::identity(), {0.7f, 0.35f, 0.7f}, Color{1.0f, 0.85f, 0.55f, 1});
         if (dice.Unit() < 0.4f) tree(at + Vec3{3, 0, 0}, 4.0f, Color{0.25f, 0.5f, 0.2f, 1}, false);
         break;
       }
@@ -353,7 +392,7 @@ void TrackBuilder::BuildScenery() {
           // A grandstand facing the road.
           Quat face = Quat::LookRotation(s.right * -side, Vec3::up());
           for (int row = 0; row < 4; ++row)
-            props.Box(at + Vec3{0, 0.6f + row * 0.8f, 0} + s.right * (side * row * 1.0f), face, {14.0f, 1.2f, 1.0f},
+            props->Box(at + Vec3{0, 0.6f + row * 0.8f, 0} + s.right * (side * row * 1.0f), face, {14.0f, 1.2f, 1.0f},
                       Shade(palette[row % 6], 0.9f));
         } else {
           tree(at, 5.0f * size, Color{0.2f, 0.45f, 0.18f, 1}, false);
@@ -361,8 +400,8 @@ void TrackBuilder::BuildScenery() {
         break;
     }
   }
-  if (!props.empty()) MeshObject(transform(), "Scenery", props, true);
-  if (!glow.empty()) MeshObject(transform(), "Lights", glow, false, false);
+  propCells.Make(transform(), "Scenery", true);
+  glowCells.Make(transform(), "Lights", false, false);
 }
 
 void TrackBuilder::BuildLight() {

@@ -111,9 +111,12 @@ void main() {
 )";
 
 
-// Lighting per vertex: the fragment stage only reads the shadow map and the
-// texture, which is what keeps software renderers at frame rate.
-const char* kVertexLitVS = R"(#version 330 core
+// Lighting per vertex: the fragment stage only reads the shadow map (and the
+// texture, in the textured variant), which is what keeps software renderers
+// at frame rate. Everything that does not depend on the shadow is summed per
+// vertex, haze included, so a pixel interpolates few values and does one
+// multiply-add. The light's projection is orthographic: no divide.
+const char* kVertexLitVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -129,55 +132,64 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uCamPos;
 uniform float uHazeDensity;
+uniform vec3 uHazeColor;
+out vec4 vFill;       // rgb: the light every point gets; a: alpha
+out vec3 vSun;        // what the sun adds where nothing shadows it
+out vec3 vShadowPos;  // shadow map coordinates, depth biased
+#ifdef TEXTURED
 out vec2 vUv;
-out vec4 vBase;
-out vec3 vAmbient;
-out vec3 vDirect;
-out vec4 vLight;
-out float vHaze;
+out vec3 vHaze;
+#endif
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
-  vUv = aUv;
-  vBase = uColor * aColor;
-  vAmbient = vec3(1.0);
-  vDirect = vec3(0.0);
+  vec4 base = uColor * aColor;
+  vec3 ambient = vec3(1.0);
+  vec3 direct = vec3(0.0);
   if (uLit == 1) {
     vec3 n = mat3(uNormalMat) * aNormal;
     n = length(n) > 1e-12 ? normalize(n) : vec3(0.0, 1.0, 0.0);
     if (dot(n, uCamPos - w.xyz) < 0.0) n = -n;  // two-sided, whatever the winding
-    vAmbient = uAmbient * (0.55 + 0.45 * (n.y * 0.5 + 0.5));
-    vDirect = uLightColor * max(dot(n, -uLightDir), 0.0);
+    ambient = uAmbient * (0.55 + 0.45 * (n.y * 0.5 + 0.5));
+    direct = uLightColor * max(dot(n, -uLightDir), 0.0);
   }
   float d = length(uCamPos - w.xyz) * uHazeDensity;
-  vHaze = 1.0 - exp(-d * d);
-  vLight = uLightViewProj * w;
+  float haze = 1.0 - exp(-d * d);
+  vFill = vec4(base.rgb * ambient * (1.0 - haze), base.a);
+  vSun = base.rgb * direct * (1.0 - haze);
+#ifdef TEXTURED
+  vUv = aUv;
+  vHaze = uHazeColor * haze;
+#else
+  vFill.rgb += uHazeColor * haze;
+#endif
+  vec4 l = uLightViewProj * w;
+  vShadowPos = l.xyz * 0.5 + 0.5 - vec3(0.0, 0.0, 0.0015);
   gl_Position = uViewProj * w;
 }
 )";
 
-const char* kVertexLitFS = R"(#version 330 core
+const char* kVertexLitFS = R"(
+in vec4 vFill;
+in vec3 vSun;
+in vec3 vShadowPos;
+#ifdef TEXTURED
 in vec2 vUv;
-in vec4 vBase;
-in vec3 vAmbient;
-in vec3 vDirect;
-in vec4 vLight;
-in float vHaze;
-out vec4 frag;
+in vec3 vHaze;
 uniform sampler2D uTex;
-uniform int uHasTex;
+#endif
+out vec4 frag;
 uniform sampler2DShadow uShadow;
 uniform int uHasShadow;
 uniform float uShadowStrength;
-uniform vec3 uHazeColor;
 void main() {
-  vec4 base = vBase;
-  if (uHasTex == 1) base *= texture(uTex, vUv);
   float sh = 1.0;
-  if (uHasShadow == 1) {
-    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-    if (p.z < 1.0) sh = mix(1.0, texture(uShadow, vec3(p.xy, p.z - 0.0015)), uShadowStrength);
-  }
-  frag = vec4(mix(base.rgb * (vAmbient + vDirect * sh), uHazeColor, vHaze), base.a);
+  if (uHasShadow == 1 && vShadowPos.z < 0.9985) sh = mix(1.0, texture(uShadow, vShadowPos), uShadowStrength);
+#ifdef TEXTURED
+  vec4 t = texture(uTex, vUv);
+  frag = vec4(t.rgb * (vFill.rgb + vSun * sh) + vHaze, vFill.a * t.a);
+#else
+  frag = vec4(vFill.rgb + vSun * sh, vFill.a);
+#endif
 }
 )";
 
@@ -284,6 +296,7 @@ struct GpuMesh {
     GLsizei count = 0;
   };
   std::vector<Range> subMeshes;
+  std::vector<GLuint> indices;  // what the element buffer holds
   bool hasNormals = false;
   int triangles = 0;
   int lastUsed = 0;
@@ -293,6 +306,7 @@ struct GpuMesh {
     if (vbo) glDeleteBuffers(1, &vbo);
     if (vao) glDeleteVertexArrays(1, &vao);
     vao = vbo = ebo = 0;
+    indices.clear();
   }
 };
 
@@ -330,8 +344,17 @@ struct LineVertex {
   float r, g, b, a;
 };
 
-void Upload(GpuMesh& g, const Mesh& m, const std::vector<Vec3>* blendedVertices, const std::vector<Vec3>* blendedNormals) {
-  if (!g.vao) {
+// Reused from upload to upload: a mesh that changes every frame (skid marks,
+// smoke) costs no allocation.
+struct UploadScratch {
+  std::vector<float> vertexData;
+  std::vector<GLuint> indices;
+};
+
+void Upload(GpuMesh& g, const Mesh& m, const std::vector<Vec3>* blendedVertices, const std::vector<Vec3>* blendedNormals,
+            UploadScratch& scratch) {
+  const bool fresh = !g.vao;
+  if (fresh) {
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ebo);
@@ -341,15 +364,18 @@ void Upload(GpuMesh& g, const Mesh& m, const std::vector<Vec3>* blendedVertices,
   const auto& uv = m.uv();
   const auto& colors = m.colors();
   g.hasNormals = normals.size() == verts.size() && !verts.empty();
-  std::vector<float> data;
-  data.reserve(verts.size() * 12);
-  for (std::size_t i = 0; i < verts.size(); ++i) {
+  std::vector<float>& data = scratch.vertexData;
+  data.resize(verts.size() * 12);
+  float* out = data.data();
+  for (std::size_t i = 0; i < verts.size(); ++i, out += 12) {
     Vec3 n = g.hasNormals ? normals[i] : Vec3{};
     Vec2 t = i < uv.size() ? uv[i] : Vec2{};
     Color c = i < colors.size() ? colors[i] : Color::white();
-    data.insert(data.end(), {verts[i].x, verts[i].y, verts[i].z, n.x, n.y, n.z, t.x, t.y, c.r, c.g, c.b, c.a});
+    const float v[12] = {verts[i].x, verts[i].y, verts[i].z, n.x, n.y, n.z, t.x, t.y, c.r, c.g, c.b, c.a};
+    std::copy_n(v, 12, out);
   }
-  std::vector<GLuint> indices;
+  std::vector<GLuint>& indices = scratch.indices;
+  indices.clear();
   g.subMeshes.clear();
   for (int s = 0; s < m.subMeshCount(); ++s) {
     const auto& tris = m.GetTriangles(s);
@@ -361,17 +387,24 @@ void Upload(GpuMesh& g, const Mesh& m, const std::vector<Vec3>* blendedVertices,
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(), GL_DYNAMIC_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLuint)), indices.data(), GL_DYNAMIC_DRAW);
-  const GLsizei stride = 12 * sizeof(float);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+  // Meshes that change every frame mostly move their vertices: the indices
+  // go up again only when they differ from the ones the buffer holds.
+  if (indices != g.indices) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLuint)), indices.data(), GL_DYNAMIC_DRAW);
+    g.indices.assign(indices.begin(), indices.end());
+  }
+  if (fresh) {
+    const GLsizei stride = 12 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+  }
   glBindVertexArray(0);
 }
 
@@ -392,10 +425,37 @@ bool FiniteMatrix(const Mat4& m) {
   return true;
 }
 
+// The six planes (x, y, z: normal, w: offset; inside where positive) of
+// what a view-projection matrix keeps, after Gribb and Hartmann.
+struct Frustum {
+  Vec4 planes[6];
+
+  explicit Frustum(const Mat4& m) {
+    auto row = [&](int r) { return Vec4{m.m[r][0], m.m[r][1], m.m[r][2], m.m[r][3]}; };
+    const Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    auto add = [](const Vec4& a, const Vec4& b, float k) { return Vec4{a.x + k * b.x, a.y + k * b.y, a.z + k * b.z, a.w + k * b.w}; };
+    planes[0] = add(r3, r0, 1.0f);
+    planes[1] = add(r3, r0, -1.0f);
+    planes[2] = add(r3, r1, 1.0f);
+    planes[3] = add(r3, r1, -1.0f);
+    planes[4] = add(r3, r2, 1.0f);
+    planes[5] = add(r3, r2, -1.0f);
+  }
+
+  // Whether a box lies wholly outside (then nothing of it can be drawn).
+  bool Excludes(const Bounds& b) const {
+    for (const Vec4& p : planes) {
+      float reach = std::fabs(p.x) * b.extents.x + std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
+      if (p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w < -reach) return true;
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 struct Renderer::Impl {
-  GLuint meshProgram = 0, vertexLitProgram = 0, depthProgram = 0, lineProgram = 0, gridProgram = 0, skyProgram = 0;
+  GLuint meshProgram = 0, vertexLitProgram = 0, vertexLitPlainProgram = 0, depthProgram = 0, lineProgram = 0, gridProgram = 0, skyProgram = 0;
   GLuint lineVao = 0, lineVbo = 0;
   GLuint emptyVao = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
@@ -407,6 +467,8 @@ struct Renderer::Impl {
   std::vector<ExtraMesh> extras;
   std::vector<DrawItem> items;
   std::vector<const DrawItem*> order;
+  UploadScratch uploadScratch;
+  std::vector<Vec3> blendedVertices, blendedNormals;
   RenderStats stats;
   int frame = 0;
   bool initialised = false;
@@ -418,7 +480,7 @@ struct Renderer::Impl {
       g.version = ~std::uint64_t(0);
     }
     if (g.version != m->version()) {
-      Upload(g, *m, nullptr, nullptr);
+      Upload(g, *m, nullptr, nullptr, uploadScratch);
       g.version = m->version();
     }
     g.lastUsed = frame;
@@ -427,9 +489,8 @@ struct Renderer::Impl {
 
   const GpuMesh* BlendedFor(const MeshDisplay& d, const std::shared_ptr<Mesh>& m) {
     GpuMesh& g = blended[d.GetInstanceID()];
-    std::vector<Vec3> v, n;
-    m->BlendedVertices(d.blendShapeWeights, v, &n);
-    Upload(g, *m, &v, &n);
+    m->BlendedVertices(d.blendShapeWeights, blendedVertices, &blendedNormals);
+    Upload(g, *m, &blendedVertices, &blendedNormals, uploadScratch);
     g.owner = m;
     g.lastUsed = frame;
     return &g;
@@ -574,30 +635,40 @@ struct Renderer::Impl {
 
   // Opaque items front to back (hidden pixels then skip shading), transparent
   // ones back to front.
-  void DrawItems(GLuint program, bool transparentPass, const Vec3& camPos) {
+  // Textured sub-meshes use program, the others plain (which may be the same).
+  void DrawItems(GLuint program, GLuint plain, bool transparentPass, const Vec3& camPos, const Frustum& view) {
     order.clear();
     for (DrawItem& i : items)
-      if (i.transparent == transparentPass) {
+      if (i.transparent == transparentPass && !view.Excludes(i.bounds)) {
         i.distance = (i.bounds.center - camPos).sqrMagnitude();
-        // Large items (grounds, roads) are never in front of much: last.
-        if (!transparentPass && i.bounds.extents.sqrMagnitude() > 2500.0f) i.distance = 1e30f;
+        // Large items (grounds, roads) are never in front of much: last, the
+        // largest (the ground under the road) at the very end.
+        const float reach = i.bounds.extents.sqrMagnitude();
+        if (!transparentPass && reach > 2500.0f) i.distance = 1e18f * (1.0f + std::sqrt(reach));
         order.push_back(&i);
       }
     std::sort(order.begin(), order.end(), [&](const DrawItem* a, const DrawItem* b) {
       return transparentPass ? a->distance > b->distance : a->distance < b->distance;
     });
+    GLuint current = 0;
     for (const DrawItem* i : order) {
-      gl::SetMat4(program, "uModel", i->model);
-      gl::SetMat4(program, "uNormalMat", NormalMatrix(i->model));
-      gl::SetInt(program, "uFaceNormals", i->mesh->hasNormals ? 0 : 1);
+      GLuint itemSetFor = 0;  // the program that has this item's matrices
       glBindVertexArray(i->mesh->vao);
       for (std::size_t s = 0; s < i->mesh->subMeshes.size(); ++s) {
         const auto& r = i->mesh->subMeshes[s];
         if (r.count == 0) continue;
         const MaterialState& m = i->materials[std::min(s, i->materials.size() - 1)];
-        gl::SetVec4(program, "uColor", m.color);
-        gl::SetInt(program, "uLit", m.lit ? 1 : 0);
-        gl::SetInt(program, "uHasTex", m.texture ? 1 : 0);
+        const GLuint q = m.texture ? program : plain;
+        if (q != current) glUseProgram(current = q);
+        if (itemSetFor != q) {
+          gl::SetMat4(q, "uModel", i->model);
+          gl::SetMat4(q, "uNormalMat", NormalMatrix(i->model));
+          gl::SetInt(q, "uFaceNormals", i->mesh->hasNormals ? 0 : 1);
+          itemSetFor = q;
+        }
+        gl::SetVec4(q, "uColor", m.color);
+        gl::SetInt(q, "uLit", m.lit ? 1 : 0);
+        gl::SetInt(q, "uHasTex", m.texture ? 1 : 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, m.texture ? m.texture : whiteTex);
         glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT, reinterpret_cast<void*>(std::uintptr_t(r.offset) * sizeof(GLuint)));
@@ -676,7 +747,9 @@ const char* RenderQualityName(RenderQuality quality) {
 
 void RenderSettings::ApplyQuality(RenderQuality quality) {
   perPixelLighting = quality != RenderQuality::Low;
-  shadowMapSize = quality == RenderQuality::High ? 2048 : 1024;
+  // A software renderer pays for every texel of the map each frame (its
+  // clear and fill cost more than the scene's own pixels at low).
+  shadowMapSize = quality == RenderQuality::High ? 2048 : (quality == RenderQuality::Medium ? 1024 : 512);
   softShadows = quality == RenderQuality::High;
   specular = quality == RenderQuality::High;
   renderScale = quality == RenderQuality::High ? 1.0f : (quality == RenderQuality::Medium ? 0.8f : 0.5f);
@@ -691,7 +764,7 @@ Renderer::~Renderer() {
   for (auto& [k, g] : r.blended) g.Free();
   for (auto& [k, t] : r.textures)
     if (t.id) glDeleteTextures(1, &t.id);
-  GLuint programs[] = {r.meshProgram, r.vertexLitProgram, r.depthProgram, r.lineProgram, r.gridProgram, r.skyProgram};
+  GLuint programs[] = {r.meshProgram, r.vertexLitProgram, r.vertexLitPlainProgram, r.depthProgram, r.lineProgram, r.gridProgram, r.skyProgram};
   for (GLuint p : programs)
     if (p) glDeleteProgram(p);
   glDeleteBuffers(1, &r.lineVbo);
@@ -704,13 +777,18 @@ Renderer::~Renderer() {
 
 bool Renderer::Init(std::string& error) {
   Impl& r = *impl_;
+  const std::string textured = std::string("#version 330 core\n#define TEXTURED 1\n");
+  const std::string plain = std::string("#version 330 core\n");
+  const std::string litVS = textured + kVertexLitVS, litFS = textured + kVertexLitFS;
+  const std::string plainVS = plain + kVertexLitVS, plainFS = plain + kVertexLitFS;
   struct Source {
     GLuint* out;
     const char* vs;
     const char* fs;
     const char* name;
   } sources[] = {{&r.meshProgram, kMeshVS, kMeshFS, "mesh"},
-                 {&r.vertexLitProgram, kVertexLitVS, kVertexLitFS, "vertex-lit mesh"},
+                 {&r.vertexLitProgram, litVS.c_str(), litFS.c_str(), "vertex-lit mesh"},
+                 {&r.vertexLitPlainProgram, plainVS.c_str(), plainFS.c_str(), "vertex-lit plain mesh"},
                  {&r.depthProgram, kDepthVS, kDepthFS, "shadow"},
                  {&r.lineProgram, kLineVS, kLineFS, "line"},
                  {&r.gridProgram, kGridVS, kGridFS, "grid"},
@@ -800,8 +878,9 @@ void Renderer::Render(Application& app, int width, int height) {
     glPolygonOffset(2.0f, 4.0f);
     glUseProgram(r.depthProgram);
     gl::SetMat4(r.depthProgram, "uLightViewProj", lightViewProj);
+    const Frustum lightBox(lightViewProj);
     for (const DrawItem& i : r.items) {
-      if (i.transparent || !i.castShadows) continue;
+      if (i.transparent || !i.castShadows || lightBox.Excludes(i.bounds)) continue;
       gl::SetMat4(r.depthProgram, "uModel", i.model);
       glBindVertexArray(i.mesh->vao);
       for (const auto& s : i.mesh->subMeshes)
@@ -825,9 +904,8 @@ void Renderer::Render(Application& app, int width, int height) {
     GLsizei vh = std::max<GLsizei>(1, GLsizei(std::lround(pr.w * sy)));
     glViewport(vx, vy, vw, vh);
     glScissor(vx, vy, vw, vh);
-    Mat4 view = cam->worldToCameraMatrix();
-    Mat4 proj = cam->projectionMatrix();
-    Mat4 viewProj = proj * view;
+    const Mat4 viewProj = cam->projectionMatrix() * cam->worldToCameraMatrix();
+    const Frustum view(viewProj);
     Vec3 camPos = cam->transform().position();
     Color bg = cam->backgroundColor;
     Color horizon{bg.r + (1.0f - bg.r) * 0.55f, bg.g + (1.0f - bg.g) * 0.55f, bg.b + (1.0f - bg.b) * 0.55f, 1.0f};
@@ -844,27 +922,32 @@ void Renderer::Render(Application& app, int width, int height) {
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    GLuint p = settings.perPixelLighting ? r.meshProgram : r.vertexLitProgram;
-    glUseProgram(p);
-    gl::SetMat4(p, "uViewProj", viewProj);
-    gl::SetMat4(p, "uLightViewProj", lightViewProj);
-    gl::SetVec3(p, "uLightDir", lightDir);
-    gl::SetVec3(p, "uLightColor", Rgb(lightColor));
-    gl::SetVec3(p, "uAmbient", Rgb(ambient));
-    gl::SetVec3(p, "uCamPos", camPos);
-    gl::SetInt(p, "uTex", 0);
-    gl::SetInt(p, "uShadow", 1);
-    gl::SetInt(p, "uHasShadow", shadows ? 1 : 0);
-    gl::SetFloat(p, "uShadowStrength", shadowStrength);
-    gl::SetFloat(p, "uShadowTexel", 1.0f / float(std::max(1, r.shadowSize)));
-    gl::SetInt(p, "uShadowTaps", settings.softShadows ? 9 : 1);
-    gl::SetInt(p, "uSpecular", settings.specular ? 1 : 0);
-    gl::SetVec3(p, "uHazeColor", Rgb(horizon));
-    gl::SetFloat(p, "uHazeDensity", settings.haze && settings.hazeDistance > 0 ? 1.0f / settings.hazeDistance : 0.0f);
+    // Per vertex, untextured materials take the plain variant.
+    const GLuint p = settings.perPixelLighting ? r.meshProgram : r.vertexLitProgram;
+    const GLuint plain = settings.perPixelLighting ? r.meshProgram : r.vertexLitPlainProgram;
+    for (int k = 0; k < (plain == p ? 1 : 2); ++k) {
+      const GLuint q = k == 0 ? p : plain;
+      glUseProgram(q);
+      gl::SetMat4(q, "uViewProj", viewProj);
+      gl::SetMat4(q, "uLightViewProj", lightViewProj);
+      gl::SetVec3(q, "uLightDir", lightDir);
+      gl::SetVec3(q, "uLightColor", Rgb(lightColor));
+      gl::SetVec3(q, "uAmbient", Rgb(ambient));
+      gl::SetVec3(q, "uCamPos", camPos);
+      gl::SetInt(q, "uTex", 0);
+      gl::SetInt(q, "uShadow", 1);
+      gl::SetInt(q, "uHasShadow", shadows ? 1 : 0);
+      gl::SetFloat(q, "uShadowStrength", shadowStrength);
+      gl::SetFloat(q, "uShadowTexel", 1.0f / float(std::max(1, r.shadowSize)));
+      gl::SetInt(q, "uShadowTaps", settings.softShadows ? 9 : 1);
+      gl::SetInt(q, "uSpecular", settings.specular ? 1 : 0);
+      gl::SetVec3(q, "uHazeColor", Rgb(horizon));
+      gl::SetFloat(q, "uHazeDensity", settings.haze && settings.hazeDistance > 0 ? 1.0f / settings.hazeDistance : 0.0f);
+    }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, r.shadowTex);
     glActiveTexture(GL_TEXTURE0);
-    r.DrawItems(p, false, camPos);
+    r.DrawItems(p, plain, false, camPos, view);
 
     if (cam->clearFlags == CameraClear::Color && settings.sky && !cam->orthographic) {
       glDepthMask(GL_FALSE);
@@ -905,9 +988,8 @@ void Renderer::Render(Application& app, int width, int height) {
       glDepthMask(GL_TRUE);
     }
 
-    glUseProgram(p);
     glDepthMask(GL_FALSE);
-    r.DrawItems(p, true, camPos);
+    r.DrawItems(p, plain, true, camPos, view);
     glDepthMask(GL_TRUE);
 
     r.DrawLines(r.Ribbons(camPos), GL_TRIANGLES, viewProj);

@@ -22,9 +22,9 @@ class Application;
 // shadow map read with 9 filtered taps, 4x anti-aliasing, full resolution.
 // Medium: per-pixel shading, a 1024 map with one filtered tap, no
 // anti-aliasing, the scene at 0.8 of the window's resolution. Low: shading
-// per vertex, a 1024 map with one filtered tap, the scene at half the
-// resolution; the cheap path for software renderers. The interface is always
-// drawn at full resolution.
+// per vertex, a 512 map with one filtered tap, the scene at half the
+// resolution, enlarged to the window by its nearest pixels; the cheap path
+// for software renderers. The interface is always drawn at full resolution.
 enum class RenderQuality { Low, Medium, High };
 
 // Reads "low", "medium" or "high"; false for anything else.

@@ -121,19 +121,32 @@ struct Target {
     width = height = 0;
   }
 
-  bool Make(int w, int h, int s, bool withDepth) {
+  // asTexture: the colour is a texture (single-sampled only), for passes that read it.
+  bool Make(int w, int h, int s, bool withDepth, bool asTexture = false) {
     Free();
     width = w;
     height = h;
     samples = s;
-    texture = false;
+    texture = asTexture && s == 0;
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glGenRenderbuffers(1, &color);
-    glBindRenderbuffer(GL_RENDERBUFFER, color);
-    if (s > 0) glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
-    else glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    if (texture) {
+      glGenTextures(1, &color);
+      glBindTexture(GL_TEXTURE_2D, color);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glBindTexture(GL_TEXTURE_2D, 0);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    } else {
+      glGenRenderbuffers(1, &color);
+      glBindRenderbuffer(GL_RENDERBUFFER, color);
+      if (s > 0) glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
+      else glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    }
     if (withDepth) {
       glGenRenderbuffers(1, &depth);
       glBindRenderbuffer(GL_RENDERBUFFER, depth);
@@ -146,6 +159,21 @@ struct Target {
     return ok;
   }
 };
+
+const char* kEnlargeVS = R"(#version 330 core
+void main() {
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+// texelFetch: no filtering and no coordinate wrapping to pay for.
+const char* kEnlargeFS = R"(#version 330 core
+uniform sampler2D uScene;
+uniform vec4 uScale;  // reduced size over window size
+out vec4 frag;
+void main() { frag = texelFetch(uScene, ivec2(gl_FragCoord.xy * uScale.xy), 0); }
+)";
 
 }  // namespace
 
@@ -202,7 +230,7 @@ struct WindowBackend::Impl {
     ReducedSize(rw, rh);
     const bool scaled = rw != drawableW || rh != drawableH;
     if (!scaled) reduced.Free();
-    else if (reduced.width != rw || reduced.height != rh || !reduced.fbo) reduced.Make(rw, rh, 0, true);
+    else if (reduced.width != rw || reduced.height != rh || !reduced.fbo) reduced.Make(rw, rh, 0, true, true);
     if (scene.width == drawableW && scene.height == drawableH && scene.samples == samples && scene.fbo) return;
     if (!scene.Make(drawableW, drawableH, samples, true) && samples > 0) {
       samples = 0;  // some drivers refuse multisampled targets
@@ -222,6 +250,55 @@ struct WindowBackend::Impl {
   bool direct() const { return reduced.fbo != 0 && options.presentDirect; }
   bool presentedDirect = false;  // the last frame went out that way (and cannot be read back)
   bool inGuiEnd = false;         // between the interface and the swap: the frame is in the back buffer
+
+  // Enlarging the reduced scene. At a whole-number scale (low quality's
+  // half) a full-screen triangle reads the nearest texel: a software renderer
+  // pays for every window pixel here and a filtered blit costs about twice as
+  // much. Other scales are blitted filtered, where nearest texels would give
+  // rows and columns of uneven width.
+  GLuint enlargeProgram = 0, enlargeVao = 0;
+  bool enlargeFailed = false;
+
+  void Enlarge(GLuint into) {
+    if (!enlargeProgram && !enlargeFailed && reduced.texture) {
+      std::string why;
+      enlargeProgram = gl::MakeProgram(kEnlargeVS, kEnlargeFS, why);
+      if (enlargeProgram) glGenVertexArrays(1, &enlargeVao);
+      else Log::Warning("enlarging shader: " + why + "; using a blit");
+      enlargeFailed = !enlargeProgram;
+    }
+    const bool whole = drawableW % reduced.width == 0 && drawableH % reduced.height == 0;
+    if (!enlargeProgram || !whole) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, reduced.fbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, into);
+      glBlitFramebuffer(0, 0, reduced.width, reduced.height, 0, 0, drawableW, drawableH, GL_COLOR_BUFFER_BIT,
+                        whole ? GL_NEAREST : GL_LINEAR);
+      return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, into);
+    glViewport(0, 0, drawableW, drawableH);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(enlargeProgram);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, reduced.color);
+    gl::SetInt(enlargeProgram, "uScene", 0);
+    gl::SetVec4(enlargeProgram, "uScale",
+                Color{float(reduced.width) / float(drawableW), float(reduced.height) / float(drawableH), 0.0f, 0.0f});
+    glBindVertexArray(enlargeVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+
+  void FreeEnlarge() {
+    if (enlargeProgram) glDeleteProgram(enlargeProgram);
+    if (enlargeVao) glDeleteVertexArrays(1, &enlargeVao);
+    enlargeProgram = enlargeVao = 0;
+  }
 
   // Window points to drawable pixels, origin bottom left.
   Vec2 ToPixels(float x, float y) const { return {x * ratio, float(drawableH) - y * ratio}; }
@@ -367,6 +444,7 @@ WindowBackend::~WindowBackend() {
     w.scene.Free();
     w.resolved.Free();
     w.reduced.Free();
+    w.FreeEnlarge();
     w.renderer.reset();  // GL objects go while the context exists
     SDL_GL_DeleteContext(w.context);
   }
@@ -502,10 +580,7 @@ void WindowBackend::Render(Application& app) {
   if (w.reduced.fbo) {
     // Enlarged to the window's size (straight into the window when it
     // presents directly); the interface is drawn over it sharp.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, w.reduced.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, w.direct() ? 0 : w.scene.fbo);
-    glBlitFramebuffer(0, 0, w.reduced.width, w.reduced.height, 0, 0, w.drawableW, w.drawableH, GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
+    w.Enlarge(w.direct() ? 0 : w.scene.fbo);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

@@ -29,19 +29,15 @@ void SkidMarks::OnCreate() {
   normals_.assign(verts, Vec3::up());
   colors_.assign(verts, host::Color{1, 1, 1, 0});
   uv_.assign(verts, host::Vec2{});
-  std::vector<int> triangles;
-  triangles.reserve(std::size_t(maxSections) * 6);
-  for (int i = 0; i < maxSections; ++i) {
-    int b = i * 4;
-    triangles.insert(triangles.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
-  }
+  triangles_.clear();
+  triangles_.reserve(std::size_t(maxSections) * 6);
+  drawnSections_ = 0;
   mesh_ = std::make_shared<host::Mesh>();
   mesh_->name = "Skid marks";
   mesh_->SetVertices(vertices_);
   mesh_->SetNormals(normals_);
   mesh_->SetColors(colors_);
   mesh_->SetUV(uv_);
-  mesh_->SetTriangles(std::move(triangles));
   auto* display = sceneObject().GetComponent<host::MeshDisplay>();
   if (!display) display = sceneObject().AddComponent<host::MeshDisplay>();
   display->SetSharedMesh(mesh_);
@@ -132,6 +128,17 @@ void SkidMarks::OnAfterFrame() {
   mesh_->SetNormals(normals_);
   mesh_->SetColors(colors_);
   mesh_->SetUV(uv_);
+  // Only sections laid so far get triangles (the ring fills from its start),
+  // so a renderer does not set up thousands of empty ones.
+  const int laid = std::min(laid_, maxSections);
+  if (laid != drawnSections_) {
+    for (int i = drawnSections_; i < laid; ++i) {
+      int b = i * 4;
+      triangles_.insert(triangles_.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+    }
+    drawnSections_ = laid;
+    mesh_->SetTriangles(triangles_);
+  }
 }
 
 }  // namespace vehicle

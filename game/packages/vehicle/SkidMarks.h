@@ -63,6 +63,8 @@ class SkidMarks : public host::Component {
   int next_ = 0;
   int laid_ = 0;
   bool dirty_ = false;
+  int drawnSections_ = 0;          // sections the mesh's triangles cover
+  std::vector<int> triangles_;     // reused when that grows
   std::shared_ptr<host::Mesh> mesh_;
   std::vector<host::Vec3> vertices_;
   std::vector<host::Vec3> normals_;
