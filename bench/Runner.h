@@ -30,6 +30,8 @@ class Runner {
   // Optional: where the time of the measured steps went. Timing the parts
   // costs time of its own, so it is on only in a run made for the split.
   virtual void ResetSplit(bool /*profile*/) {}
+  // Solvane only: the world's threadCount from the next step on.
+  virtual void SetSolverThreads(int /*threads*/) {}
   virtual PassSplit Split() { return {}; }
 };
 

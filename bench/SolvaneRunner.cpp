@@ -160,6 +160,10 @@ class SolvaneRunner final : public Runner {
     frameSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
 
+  void SetSolverThreads(int threads) override {
+    if (SV::SVEngine* world = SV::SVEngine::Instance()) world->threadCount = threads;
+  }
+
   void ResetSplit(bool profile) override {
     SV::PassTimings::Instance().enabled = profile;
     SV::PassTimings::Instance().Reset();

@@ -256,6 +256,49 @@ void WriteSweepCsv(const std::string& path) {
     if (c.sweep && c.result.ok) out << c.engine << "," << c.iterations << "," << c.bodies << "," << c.result.medianStep << "\n";
 }
 
+// --threads-interleaved: each scene once, its measured steps taking the
+// thread counts in turn (1, 2, all, 1, 2, ...). Every count gives the same
+// bits, so each count steps the same scene, and a machine whose load drifts
+// during the run slows every count alike.
+void RunThreadsInterleaved() {
+  const int cores = int(sysconf(_SC_NPROCESSORS_ONLN));
+  const std::vector<int> counts = {1, 2, 0};
+  struct Scene {
+    const char* label;
+    std::function<SceneDesc()> make;
+    int iterations;
+  };
+  const Scene scenes[] = {{"2000-sphere rain", [] { return SphereRain(2000); }, 10},
+                          {"2000-sphere rain", [] { return SphereRain(2000); }, 64},
+                          {"20000-box sweep", [] { return BoxPile(20000); }, 10}};
+  std::printf("\nIslands on several threads, the thread counts taking the measured steps in turn (%d cores)\n\n", cores);
+  std::printf("| scene | iterations | ms/step, 1 thread | 2 threads | %d threads | 1 / 2 | 1 / %d |\n", cores, cores);
+  std::printf("|---|---|---|---|---|---|---|\n");
+  for (const Scene& sc : scenes) {
+    SceneDesc scene = sc.make();
+    auto runner = MakeSolvaneRunner();
+    runner->Build(scene, sc.iterations);
+    for (int i = 0; i < scene.settleSteps; ++i) runner->Step();
+    std::vector<std::vector<double>> times(counts.size());
+    // Three times the usual window, so that each count has as many steps.
+    for (int i = 0; i < 3 * scene.measureSteps; ++i) {
+      const std::size_t c = std::size_t(i) % counts.size();
+      runner->SetSolverThreads(counts[c]);
+      auto t0 = std::chrono::steady_clock::now();
+      runner->Step();
+      times[c].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::vector<double> median;
+    for (auto& t : times) {
+      std::sort(t.begin(), t.end());
+      median.push_back(t[t.size() / 2]);
+    }
+    std::printf("| %s | %d | %.3f | %.3f | %.3f | %.2f | %.2f |\n", sc.label, sc.iterations, median[0] * 1e3,
+                median[1] * 1e3, median[2] * 1e3, median[0] / median[1], median[0] / median[2]);
+    std::fflush(stdout);
+  }
+}
+
 class QuietReporter : public benchmark::BenchmarkReporter {
  public:
   bool ReportContext(const Context&) override { return true; }
@@ -281,6 +324,7 @@ int main(int argc, char** argv) {
     }
   }
   bool quick = false;
+  bool threadsInterleaved = false;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
     if (std::strncmp(argv[i], "--sweep-csv=", 12) == 0) csv = argv[i] + 12;
@@ -291,7 +335,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "unknown sweep kernel %s (automatic, one-row or eight-rows)\n", argv[i] + 15);
         return 2;
       }
+    } else if (std::strcmp(argv[i], "--threads-interleaved") == 0) {
+      threadsInterleaved = true;
     } else args.push_back(argv[i]);
+  }
+  if (threadsInterleaved) {
+    RunThreadsInterleaved();
+    return 0;
   }
   std::vector<int> its = {10, 64};
   AddCases("1000-box pile", [] { return BoxPile(1000); }, 1000, false, its);

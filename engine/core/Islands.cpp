@@ -67,11 +67,14 @@ void SVEngine::FindIsland(SVRigidbody* seed, std::vector<SVRigidbody*>& body, st
 
 int SVEngine::ThreadCount() const {
   if (threadCount > 0) return std::min(threadCount, MAX_THREAD_COUNT);
-  return std::clamp(int(std::thread::hardware_concurrency()), 1, MAX_THREAD_COUNT);
+  // Asked once: the library may read it from the system's files.
+  static const int cores = std::clamp(int(std::thread::hardware_concurrency()), 1, MAX_THREAD_COUNT);
+  return cores;
 }
 
 void SVEngine::ProcessIslands(const StepContext& step) {
   islandCount = 0;
+  islandThreads = 1;
   if (rigidbodies.empty()) return;
   PassTimer timer(PassTimings::Instance().islands);
   if (handleAutoDisablingOfBodies) InternalHandleAutoDisabling(step);
@@ -171,10 +174,13 @@ void SVEngine::ProcessIslandsAtOnce(const StepContext& step, int threads) {
     return std::span<const Info1>(q.jinfo.data() + r.joint0, std::size_t(r.joints));
   };
 
-  if (count == 1) {
-    // Nothing to share out: the island draws for itself, feedback goes straight to the joints.
-    const IslandRange& r = q.islands[0];
-    SolveIsland(bodiesOf(r), jointsOf(r), infoOf(r), r.rows, step, p2, nullptr);
+  ShareOut(step.qs.num_iterations, threads);
+  const int lists = int(q.listStart.size()) - 1;
+  islandThreads = lists;
+  if (lists == 1) {
+    // Too little work to wake a thread for: the islands in turn on this
+    // thread, each drawing for itself, feedback straight to the joints.
+    for (const IslandRange& r : q.islands) SolveIsland(bodiesOf(r), jointsOf(r), infoOf(r), r.rows, step, p2, nullptr);
     for (SVRigidbody* ib : q.body) ib->tag = 1;
     return;
   }
@@ -185,10 +191,8 @@ void SVEngine::ProcessIslandsAtOnce(const StepContext& step, int threads) {
     r.draws = int(q.draws.size()) - r.draw0;
   }
   EnsureLength(q.feedback, std::size_t(feedbacks));
-
-  ShareOut(step.qs.num_iterations, threads);
-  const int lists = int(q.listStart.size()) - 1;
-  if (!pool || pool->Size() != threads) pool = std::make_unique<ThreadPool>(threads);
+  // A pool larger than needed serves: a run wakes no more threads than it has lists.
+  if (!pool || pool->Size() < lists) pool = std::make_unique<ThreadPool>(threads);
   while (int(q.work.size()) < lists - 1) q.work.push_back(std::make_unique<QuickStepperStruct2>());
   // Each list's arrays grow here for its largest island, so that the threads
   // allocate nothing (and all of it comes from this thread's heap).
@@ -237,8 +241,9 @@ void SVEngine::ProcessIslandsAtOnce(const StepContext& step, int threads) {
 }
 
 // Longest first onto the least loaded list: the islands, by falling cost,
-// each go to the list with the least work so far, one list per thread. Each
-// list keeps solver arrays of its own, grown to its largest island.
+// each go to the list with the least work so far, one list per thread, and
+// no more lists than there is work worth waking a thread for. Each list
+// keeps solver arrays of its own, grown to its largest island.
 void SVEngine::ShareOut(int iterations, int threads) {
   ParallelIslandsStruct& q = pi;
   const int count = int(q.islands.size());
@@ -252,7 +257,9 @@ void SVEngine::ShareOut(int iterations, int threads) {
     return ca != cb ? ca > cb : a < b;
   });
 
-  const int lists = std::min(count, threads);
+  std::int64_t total = 0;
+  for (const IslandRange& r : q.islands) total += cost(r);
+  const int lists = int(std::clamp<std::int64_t>(total / MIN_WORK_PER_THREAD, 1, std::min(count, threads)));
   // A min-heap of (load, list); ties go to the lower list, so the largest island lands in list 0.
   q.loads.clear();
   for (int l = 0; l < lists; ++l) q.loads.push_back({0, l});

@@ -82,6 +82,9 @@ class SVEngine : public Singleton<SVEngine> {
   static constexpr int AUTO_CONTACTS_MINIMUM = 4096;
   static constexpr float DEFAULT_MAX_DEPENETRATION_SPEED = 1e30f;
   static constexpr int MAX_THREAD_COUNT = 256;
+  // Rows times sweeps (about 10 ns each) that make it worth waking another
+  // thread for a pass's islands; below it they are solved in turn.
+  static constexpr int MIN_WORK_PER_THREAD = 20000;
 
   // Settings
   int LAYER_STATIC = 8;    // colliders without a body, disabled bodies
@@ -116,6 +119,8 @@ class SVEngine : public Singleton<SVEngine> {
   // ---- Read-only view for tools, tests and the benchmark ----------------
   int PassCount() const { return EngineTime; }  // completed fixed-step passes
   int IslandCount() const { return islandCount; }  // islands solved in the last pass
+  // Threads the last pass's islands were shared out to (1: solved in turn).
+  int IslandThreads() const { return islandThreads; }
   std::span<SVRigidbody* const> Bodies() const { return rigidbodies; }  // sorted by CompareTo
   std::span<SVCollider* const> Colliders() const { return colliders; }
   std::span<SVJoint* const> Joints() const { return joints; }  // attached joints, not contacts
@@ -177,6 +182,7 @@ class SVEngine : public Singleton<SVEngine> {
   // Run-time state
   int EngineTime = 0;  // completed fixed-step passes
   int islandCount = 0;
+  int islandThreads = 0;
   std::vector<SVCollider*> colliders;
   std::vector<SVRigidbody*> rigidbodies;  // kept sorted by SVRigidbody::CompareTo
   std::vector<SVCollision*> collisions;   // pair records handled since the last pass

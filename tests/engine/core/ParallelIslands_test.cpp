@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -21,9 +22,10 @@ namespace SV::testing {
 namespace {
 
 // A scene of many islands that meet every kind of shared state a solve can
-// reach: stacks of boxes and loose balls on a plane (contacts with friction
-// bounded by the normal force and rolling friction, all sharing the world's
-// surface), ball-jointed chains hung from the world whose last joints share
+// reach: stacks of boxes that come to rest and balls that roll into them and
+// wake them (contacts with friction bounded by the normal force and rolling
+// friction, all sharing the world's surface; layers changed on waking),
+// ball-jointed chains hung from the world whose last joints share
 // one feedback record, and hinged paddles whose motors push them against
 // their stops (the motor's torque goes to the body during row building).
 class ManyIslands : public CollisionScene {
@@ -33,6 +35,8 @@ class ManyIslands : public CollisionScene {
     int threadCount = 0;  // as the world reports it
     std::vector<std::vector<std::uint32_t>> states;  // after every 25 passes
     int mostIslands = 0;
+    int mostThreads = 0;  // the most threads a pass shared its islands out to
+    int mostAsleep = 0, woken = 0;  // bodies at rest in one pass; bodies woken again
     int contacts = 0;
   };
   // Builds the scene for the given threadCount and steps it.
@@ -46,6 +50,16 @@ class ManyIslands : public CollisionScene {
       for (int pass = 0; pass < 25; ++pass) {
         scene.host.Step(1);
         run.mostIslands = std::max(run.mostIslands, scene.world->IslandCount());
+        run.mostThreads = std::max(run.mostThreads, scene.world->IslandThreads());
+        int asleep = 0;
+        for (const SVRigidbody* b : scene.world->Bodies()) {
+          asleep += b->autoEnabled() ? 0 : 1;
+          if (b->autoEnabled() && scene.sleeping.count(b)) run.woken += 1;
+        }
+        scene.sleeping.clear();
+        for (const SVRigidbody* b : scene.world->Bodies())
+          if (!b->autoEnabled()) scene.sleeping.insert(b);
+        run.mostAsleep = std::max(run.mostAsleep, asleep);
       }
       run.states.push_back(scene.State());
     }
@@ -54,6 +68,7 @@ class ManyIslands : public CollisionScene {
   }
 
  private:
+  std::set<const SVRigidbody*> sleeping;  // at rest after the last pass
   std::shared_ptr<JointFeedback> sharedFeedback = std::make_shared<JointFeedback>();
   std::vector<std::shared_ptr<JointFeedback>> feedbacks;
 
@@ -66,15 +81,16 @@ class ManyIslands : public CollisionScene {
     j->SetEnabled(true);
     return j;
   }
-  SVRigidbody* Awake(SVCollider* c) {
+  SVRigidbody* Awake(SVCollider* c, bool mayRest = false) {
     c->sceneObject().AddComponent<SVMassBehaviour>();
     SVRigidbody* b = c->sceneObject().GetComponent<SVRigidbody>();
-    b->autoDisable.enabled = false;
+    b->autoDisable.enabled = mayRest;
     return b;
   }
 
   void Build(int threads) {
     world->threadCount = threads;
+    world->SetNumIterations(400);  // work enough to share out to every thread
     using Mode = SVSurfaceParameters::Mode;
     surface->SetMode(Mode::Approx1_1 | Mode::Approx1_2 | Mode::Rolling | Mode::SoftCFM);
     surface->mu = 0.8f;
@@ -84,8 +100,10 @@ class ManyIslands : public CollisionScene {
       const float x = -12.0f + 6.0f * float(s);
       for (int level = 0; level < 3; ++level)
         Awake(Box("Box", {x + 0.05f * float(level), 0.499f + 1.001f * float(level), 0}, {1, 1, 1},
-                  Quat::AngleAxis(7.0f * float(level + s), {0, 1, 0})));
-      Awake(Sphere("Ball", {x, 0.6f, 4.0f + 0.3f * float(s)}, 0.5f))->velocities.current.linear = {0.5f, 0, -1};
+                  Quat::AngleAxis(7.0f * float(level + s), {0, 1, 0})),
+              true);
+      // Rolls into its stack once the stack has come to rest and wakes it.
+      Awake(Sphere("Ball", {x, 0.5f, 4.5f + 0.5f * float(s)}, 0.5f))->velocities.current.linear = {0, 0, -4};
     }
     for (int c = 0; c < 3; ++c) {
       SVRigidbody* previous = nullptr;
@@ -159,15 +177,19 @@ class ManyIslands : public CollisionScene {
 };
 
 TEST(ParallelIslandsTest, AnyThreadCountGivesTheSameBitsAsIslandsInTurn) {
-  const ManyIslands::Run inTurn = ManyIslands::Stepped(1, 6);
+  const ManyIslands::Run inTurn = ManyIslands::Stepped(1, 4);
   EXPECT_EQ(inTurn.threadCount, 1);
+  EXPECT_EQ(inTurn.mostThreads, 1);
   EXPECT_GE(inTurn.mostIslands, 12) << "the scene must keep many islands to share out";
   EXPECT_GT(inTurn.contacts, 12);
+  EXPECT_GE(inTurn.mostAsleep, 6) << "stacks must come to rest";
+  EXPECT_GE(inTurn.woken, 3) << "and be woken through contacts";
   for (int threads : {2, 8}) {
     SCOPED_TRACE("threadCount " + std::to_string(threads));
-    const ManyIslands::Run atOnce = ManyIslands::Stepped(threads, 6);
+    const ManyIslands::Run atOnce = ManyIslands::Stepped(threads, 4);
     EXPECT_EQ(atOnce.threadCount, threads);
     EXPECT_EQ(atOnce.mostIslands, inTurn.mostIslands);
+    EXPECT_GT(atOnce.mostThreads, threads / 2) << "the islands must be shared out to most of the threads";
     for (std::size_t c = 0; c < inTurn.states.size(); ++c)
       ASSERT_EQ(atOnce.states[c], inTurn.states[c]) << "after " << 25 * (c + 1) << " passes";
   }
