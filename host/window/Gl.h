@@ -25,4 +25,7 @@ void SetVec4(GLuint program, const char* name, const Color& c);
 void SetFloat(GLuint program, const char* name, float v);
 void SetInt(GLuint program, const char* name, int v);
 
+// Filters (minifying and magnifying) and wrap (both directions) of the bound 2D texture.
+void SetSampling(GLint minFilter, GLint magFilter, GLint wrap);
+
 }  // namespace host::gl

@@ -134,10 +134,7 @@ struct Target {
       glGenTextures(1, &color);
       glBindTexture(GL_TEXTURE_2D, color);
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      gl::SetSampling(GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE);
       glBindTexture(GL_TEXTURE_2D, 0);
       glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
     } else {
@@ -160,19 +157,22 @@ struct Target {
   }
 };
 
+// A quad of two triangles over the whole window (software renderers copy
+// axis-aligned textured rectangles on a fast path) reading the nearest texel.
 const char* kEnlargeVS = R"(#version 330 core
+out vec2 vUv;
 void main() {
-  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  vec2 p = vec2((gl_VertexID & 1) == 1 ? 1.0 : -1.0, gl_VertexID >= 2 ? 1.0 : -1.0);
+  vUv = p * 0.5 + 0.5;
   gl_Position = vec4(p, 0.0, 1.0);
 }
 )";
 
-// texelFetch: no filtering and no coordinate wrapping to pay for.
 const char* kEnlargeFS = R"(#version 330 core
+in vec2 vUv;
 uniform sampler2D uScene;
-uniform vec4 uScale;  // reduced size over window size
 out vec4 frag;
-void main() { frag = texelFetch(uScene, ivec2(gl_FragCoord.xy * uScale.xy), 0); }
+void main() { frag = texture(uScene, vUv); }
 )";
 
 }  // namespace
@@ -252,9 +252,9 @@ struct WindowBackend::Impl {
   bool inGuiEnd = false;         // between the interface and the swap: the frame is in the back buffer
 
   // Enlarging the reduced scene. At a whole-number scale (low quality's
-  // half) a full-screen triangle reads the nearest texel: a software renderer
-  // pays for every window pixel here and a filtered blit costs about twice as
-  // much. Other scales are blitted filtered, where nearest texels would give
+  // half) a quad over the window reads the nearest texel: a software
+  // renderer pays for every window pixel here and a filtered blit costs
+  // about twice as much. Other scales are blitted filtered, where nearest texels would give
   // rows and columns of uneven width.
   GLuint enlargeProgram = 0, enlargeVao = 0;
   bool enlargeFailed = false;
@@ -285,10 +285,8 @@ struct WindowBackend::Impl {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, reduced.color);
     gl::SetInt(enlargeProgram, "uScene", 0);
-    gl::SetVec4(enlargeProgram, "uScale",
-                Color{float(reduced.width) / float(drawableW), float(reduced.height) / float(drawableH), 0.0f, 0.0f});
     glBindVertexArray(enlargeVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindVertexArray(0);
     glUseProgram(0);
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -129,6 +129,35 @@ TEST_F(RenderTest, ObjectsCastShadowsOnTheGround) {
   EXPECT_NEAR(lum(AtScreen(under.x, under.y)), lum(AtScreen(open.x, open.y)), 30);
 }
 
+// Culling: what lies outside the camera's view is not drawn, but it still
+// casts its shadow into the view, and a shape reaching into the view from
+// outside it is drawn.
+TEST_F(RenderTest, ShapesOutsideTheViewAreSkippedButStillCastTheirShadows) {
+  Camera* cam = AddCamera({0, 10, -0.01f}, {0, 0, 0});  // looking down
+  SceneObject* sun = SceneObject::Create("Sun");
+  sun->transform().SetRotation(Quat::Euler(90, 0, 0));  // straight down
+  sun->AddComponent<Light>();
+  window->renderer().settings.grid = false;
+  AddShape(PrimitiveType::Plane, {0, 0, 0}, {0.8f, 0.8f, 0.8f, 1}, 2.0f);
+  // Two metres under the camera the view is about 1.5 m to each side: the
+  // caster above the ground's right side is out of it.
+  AddShape(PrimitiveType::Cube, {3.5f, 8, 0}, Color::white(), 1.5f);
+  AddShape(PrimitiveType::Cube, {0, 14, 0}, Color::white());          // behind the camera
+  AddShape(PrimitiveType::Cube, {-9.5f, 0.5f, 0}, Color::red(), 8.0f);  // centre outside, edge inside
+  Frames(1);
+  EXPECT_EQ(window->renderer().stats().meshes, 2) << "the ground and the red cube";
+
+  auto lum = [](Pixel p) { return p.r + p.g + p.b; };
+  Vec3 under = cam->WorldToScreenPoint({3.5f, 0, 0});
+  Vec3 open = cam->WorldToScreenPoint({1.5f, 0, 0});
+  EXPECT_LT(lum(AtScreen(under.x, under.y)), lum(AtScreen(open.x, open.y)) - 90)
+      << AtScreen(under.x, under.y) << " vs " << AtScreen(open.x, open.y);
+  Vec3 edge = cam->WorldToScreenPoint({-5.7f, 0, 0});
+  ASSERT_GT(edge.x, 0.0f);
+  Pixel side = AtScreen(edge.x, edge.y);  // the cube's side, out of the overhead sun
+  EXPECT_TRUE(side.r > side.g + 40 && side.r > side.b + 40) << side;
+}
+
 TEST_F(RenderTest, EveryQualityDrawsTheSamePictureAtTheWindowsSize) {
   Camera* cam = AddCamera({0, 3, -6}, {0, 0.5f, 0});
   AddLight();
