@@ -58,6 +58,11 @@ void SVCollision::SetupContact(SVEngine& world) {
   if (n == 0) return;
   SVSurfaceParameters* surface = SurfaceFor(world);
   const float share = 1.0f / float(n);
+  // Contacts hang under the world's "Contacts" object. While that sits at the
+  // origin, unrotated and unscaled (the usual case), a contact's world pose is
+  // its local pose: placing it skips the parent's inverse. The pose is the
+  // contact object's only; the solver reads contactGeom.
+  const host::Transform* plainParent = nullptr;
   for (const SVContactGeom& g : contactGeoms) {
     SVContact* c = world.getNextContact();
     c->body0 = col0->svRigidbody;
@@ -65,10 +70,18 @@ void SVCollision::SetupContact(SVEngine& world) {
     c->contactGeom = g;
     c->contactInfo.surface = surface;
     host::Transform& t = c->transform();
-    if (g.normal != Vec3{})
+    const host::Transform* parent = t.parent();
+    if (parent && parent != plainParent && parent->localToWorldMatrix() == host::Mat4::identity()) plainParent = parent;
+    if (!parent || parent == plainParent) {
+      if (g.normal != Vec3{})
+        t.SetLocalPositionAndRotation(g.pos, host::Quat::LookRotation(g.normal));
+      else
+        t.SetLocalPosition(g.pos);
+    } else if (g.normal != Vec3{}) {
       t.SetPositionAndRotation(g.pos, host::Quat::LookRotation(g.normal));
-    else
+    } else {
       t.SetPosition(g.pos);
+    }
     c->AttachContact();
     c->contactInfo.fdir1 = Vec3{};
     c->oneOverNumContacts = share;

@@ -3,6 +3,7 @@
 #include "CollisionScene.h"
 #include "engine/bodies/SVMassBehaviour.h"
 #include "engine/collision/SVCapsuleCollider.h"
+#include "engine/collision/SVContact.h"
 #include "host/media/MeshDisplay.h"
 #include "host/physics/HostBody.h"
 #include "host/render/LineDisplay.h"
@@ -204,6 +205,29 @@ TEST_F(ColliderSetup, CapsuleHelperSizesToTheHostCapsule) {
   EXPECT_EQ(display->transform().localScale(), (Vec3{1, 1, 1}));
   EXPECT_FLOAT_EQ(display->GetBlendShapeWeight(0), 1.0f);
   EXPECT_FLOAT_EQ(display->GetBlendShapeWeight(1), 1.0f);
+}
+
+// A contact object sits at its point, its forward axis along the normal,
+// whether the world's object is at the origin or moved and turned.
+TEST_F(ColliderSetup, ContactObjectsSitAtTheirPointFacingTheNormal) {
+  SVSphereCollider* s = Sphere("Ball", {0.3f, 0.45f, -0.2f}, 0.5f);
+  SVPlaneCollider* ground = Plane("Ground", {0, 0, 0});
+  const struct {
+    Vec3 worldPos;
+    Quat worldRot;
+  } cases[] = {{{0, 0, 0}, Quat::identity()}, {{2, -1, 4}, Quat::Euler(10, 70, -20)}};
+  for (const auto& c : cases) {
+    world->transform().SetPositionAndRotation(c.worldPos, c.worldRot);
+    SVCollision r;
+    ASSERT_EQ(r.Collide(s, ground), 1);
+    r.SetupContact(*world);
+    const SVContact* contact = world->Contacts().back();
+    const SVContactGeom& g = r.contactGeoms[0];
+    const Vec3 p = contact->transform().position();
+    const Vec3 f = contact->transform().rotation() * Vec3{0, 0, 1};
+    EXPECT_NEAR((p - g.pos).magnitude(), 0, 1e-5f);
+    EXPECT_NEAR((f - g.normal.normalized()).magnitude(), 0, 1e-5f);
+  }
 }
 
 }  // namespace
