@@ -48,8 +48,10 @@ int Random::Range(int minInclusive, int maxExclusive) {
   // Width up to 2^32 - 1 fits an unsigned 32-bit value.
   const std::uint32_t width =
       static_cast<std::uint32_t>(static_cast<std::int64_t>(maxExclusive) - static_cast<std::int64_t>(minInclusive));
-  // Reject the top values that would bias the remainder.
-  const std::uint32_t limit = UINT32_MAX - (UINT32_MAX % width + 1u) % width;
+  // Reject the top values that would bias the remainder: 2^32 mod width of
+  // them, which is (2^32 - width) mod width, one 32-bit division (the solver's
+  // shuffles draw millions of these a second).
+  const std::uint32_t limit = UINT32_MAX - (0u - width) % width;
   std::uint32_t r;
   do {
     r = NextUInt();

@@ -84,6 +84,28 @@ TEST(RandomTest, IntegerRangeEdgeCases) {
   EXPECT_TRUE(low && high);
 }
 
+// A draw takes raw values below the largest multiple of the width and
+// rejects the rest; checked against 64-bit arithmetic for widths where the
+// rejected share is none, tiny, a third and almost half.
+TEST(RandomTest, IntegerRangeRejectsExactlyTheBiasedTop) {
+  const std::int64_t widths[] = {1, 2, 3, 1000, 65536, 1431655766, 2147483649LL, 4294967295LL};
+  for (std::int64_t w : widths) {
+    Random::InitState(11);
+    Random::State s = Random::GetState();
+    const std::uint64_t keep = (std::uint64_t{1} << 32) / std::uint64_t(w) * std::uint64_t(w);
+    for (int i = 0; i < 300; ++i) {
+      Random::SetState(s);
+      std::uint32_t raw;
+      do raw = Random::NextUInt();
+      while (raw >= keep);
+      const std::int64_t expected = std::int64_t(INT_MIN) + std::int64_t(raw % std::uint64_t(w));
+      Random::SetState(s);
+      ASSERT_EQ(Random::Range(INT_MIN, int(std::int64_t(INT_MIN) + w)), expected) << "width " << w;
+      s = Random::GetState();
+    }
+  }
+}
+
 TEST(RandomTest, FloatRangesStayInsideTheirBounds) {
   Random::InitState(11);
   double sum = 0.0;
