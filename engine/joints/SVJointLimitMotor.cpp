@@ -9,6 +9,10 @@
 namespace SV {
 
 namespace {
+
+// A body the world steps: active, enabled and registered.
+bool Simulated(const SVRigidbody* b) { return b && b->isActiveAndEnabled() && b->inWorld; }
+
 // Shares of a force or an error, and softness, which must not be negative.
 const host::FieldRange kShare = host::InRange(0, 1);
 const host::FieldRange kSoftness = host::InRange(0, std::numeric_limits<double>::infinity());
@@ -78,6 +82,12 @@ int SVJointLimitMotor::addLimot(const SVJoint& joint, ConstraintRows J, const St
   if (rotational) setAngularAxisRow(joint, r, ax1);
   else ltd = setLinearAxisRow(joint, r, ax1);
 
+  // A motor at a stop pushes only bodies the world simulates: a body that is
+  // inactive or outside the world belongs to no island, so islands solved at
+  // once on several threads would otherwise write its force together, and
+  // the push would wait there for whenever the body came back.
+  SVRigidbody* p1 = Simulated(b1) ? b1 : nullptr;
+  SVRigidbody* p2 = Simulated(b2) ? b2 : nullptr;
   const bool locked = limit != 0 && lostop == histop;
   if (powered && !locked) {
     r.cfm = normal_cfm;
@@ -89,14 +99,14 @@ int SVJointLimitMotor::addLimot(const SVJoint& joint, ConstraintRows J, const St
       float fm = vel > 0.0f ? -fmax : fmax;
       if ((limit == 1 && vel > 0.0f) || (limit == 2 && vel < 0.0f)) fm *= fudge_factor;
       if (rotational) {
-        b1->AddTorque(ax1 * -fm);
-        if (b2) b2->AddTorque(ax1 * fm);
+        if (p1) p1->AddTorque(ax1 * -fm);
+        if (p2) p2->AddTorque(ax1 * fm);
       } else {
-        b1->AddForce(ax1 * -fm);
+        if (p1) p1->AddForce(ax1 * -fm);
         if (b2) {
-          b2->AddForce(ax1 * fm);
-          b1->AddTorque(ltd * -fm);
-          b2->AddTorque(ltd * -fm);
+          if (p2) p2->AddForce(ax1 * fm);
+          if (p1) p1->AddTorque(ltd * -fm);
+          if (p2) p2->AddTorque(ltd * -fm);
         }
       }
     }

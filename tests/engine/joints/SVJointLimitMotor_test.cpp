@@ -131,6 +131,37 @@ TEST(SVJointLimitMotorTest, RowOfEachState) {
   }
 }
 
+// A motor at a stop pushes only bodies the world steps: a disabled body is in
+// no island, and a push left on it would wait for it to come back.
+TEST(SVJointLimitMotorTest, MotorAtAStopPushesNoBodyTheWorldDoesNotStep) {
+  for (bool rotational : {true, false}) {
+    SCOPED_TRACE(rotational ? "rotational" : "linear");
+    WorldFixture f;
+    SVRigidbody* a = Box(f, "A", Vec3{}, 1, false);
+    SVRigidbody* b = Box(f, "B", Vec3{1, 0, 0}, 1, false);
+    SVHinge* j = MakeJoint<SVHinge>(f, Vec3{}, a, b);
+    f.Step();
+    b->SetEnabled(false);
+    a->tacc = a->facc = b->tacc = b->facc = Vec3{};
+    SVJointLimitMotor lm;
+    lm.vel = 0;
+    lm.fmax = 10;
+    lm.lostop = -10;
+    lm.histop = 10;
+    lm.limit = 2;
+    lm.limit_err = 0.1f;
+    auto rows = FreshRows(1);
+    ASSERT_EQ(lm.addLimot(*j, rows, kStep, 0, Vec3{0, 1, 0}, rotational), 1);
+    EXPECT_EQ(b->tacc, Vec3{});
+    EXPECT_EQ(b->facc, Vec3{});
+    if (rotational) {
+      EXPECT_TRUE(host::Approx(a->tacc, Vec3{0, -10, 0}, 1e-6f));
+    } else {
+      EXPECT_TRUE(host::Approx(a->facc, Vec3{0, -10, 0}, 1e-6f));
+    }
+  }
+}
+
 TEST(SVJointLimitMotorTest, LinearRowDecouplesTorqueOnlyBetweenTwoBodies) {
   WorldFixture f;
   SVRigidbody* a = Box(f, "A", Vec3{}, 1, false);
