@@ -153,11 +153,6 @@ void SVEngine::ProcessIslandsAtOnce(const StepContext& step, int threads) {
   const int count = int(q.islands.size());
   islandCount = count;
   if (count == 0) return;
-  // Joints (not contacts) read their own world pose while building rows; a
-  // stale one would be refreshed, with its ancestors', by whichever thread
-  // came first. Bodies' poses were refreshed when the pass captured them.
-  for (const SVJoint* j : joints) (void)j->transform().worldToLocalMatrix();
-
   // Waking writes layers of bodies and colliders; it changes nothing a solve reads.
   for (SVRigidbody* ib : q.body) {
     ib->tag = 1;
@@ -184,6 +179,11 @@ void SVEngine::ProcessIslandsAtOnce(const StepContext& step, int threads) {
     for (SVRigidbody* ib : q.body) ib->tag = 1;
     return;
   }
+
+  // Joints (not contacts) read their own world pose while building rows; a
+  // stale one would be refreshed, with its ancestors', by whichever thread
+  // came first. Bodies' poses were refreshed when the pass captured them.
+  for (const SVJoint* j : joints) (void)j->transform().worldToLocalMatrix();
 
   for (IslandRange& r : q.islands) {
     r.draw0 = int(q.draws.size());
