@@ -44,6 +44,12 @@ class SolvaneDemosWindowTest : public ::testing::Test {
     // Two xvfb-run -a started at once may pick the same display number; the later one gives up.
     for (int retry = 0; retry < 3 && ownDisplay && r.err.find("Xvfb failed to start") != std::string::npos; ++retry)
       r = test_support::RunProgram(line);
+    // Under the sanitizers the leak checker's own tracer can crash at the viewer's exit
+    // beside the software renderer's threads ("LeakSanitizer has encountered a fatal
+    // error"): the checker failed, not the viewer. The run is made again without the
+    // leak check; its status and picture are still checked. A leak found reads otherwise.
+    if (r.err.find("LeakSanitizer has encountered a fatal error") != std::string::npos)
+      r = test_support::RunProgram("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 " + line);
     return r;
   }
   std::string Write(const std::string& name, const std::string& text) {
