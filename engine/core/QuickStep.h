@@ -53,20 +53,20 @@ static_assert(sizeof(SweepBody) == 32);
 // array of all lanes, so that a friction row finds its normal row's
 // multiplier in cache.
 constexpr int kSweepLanes = 8;
-struct alignas(64) SweepBatch {
-  // The fields of SweepRow in its order, so that eight rows pack by transposing.
+struct alignas(32) SweepBatch {
+  // The fields of SweepRow in its order but lambda, so that eight rows pack
+  // by transposing.
   float J[12][kSweepLanes];    // J1l, J1a, J2l, J2a by component, rescaled
   float iMJ[12][kSweepLanes];  // M^-1 J^T by component
   float rhs[kSweepLanes];
   float Adcfm[kSweepLanes];
-  float unused[kSweepLanes];   // where SweepRow keeps lambda
   float lo[kSweepLanes];       // a friction row keeps its coefficient here instead
   float hi[kSweepLanes];
   int lambdaAt[kSweepLanes];   // lane of the bounding row, or -1
   int b1[kSweepLanes];
   int b2[kSweepLanes];         // the spare body record when the row has no second body
 };
-static_assert(sizeof(SweepBatch) == 1024);
+static_assert(sizeof(SweepBatch) == 992);
 
 // Which kernel relaxes the rows. Automatic: eight rows at once (AVX2) on a
 // large island whose rows spread over many bodies when the processor has
@@ -107,13 +107,13 @@ struct SweepWork {
   int segmentFirst = 0;            // its first row
   int unbounded = 0, bounded = 0;  // its rows prepared so far without and with a friction index
   // The eight-row kernel: the rows in batches, the island row in each lane
-  // (m for an empty lane: the empty row after the last), the multipliers and
-  // bounds between two schedules, and the schedule's scratch.
+  // (m for an empty lane: the empty row after the last), and the schedule's
+  // scratch. Between two schedules the multipliers and friction bounds go
+  // back into rows.
   std::vector<SweepBatch> batches;
   std::vector<float> laneLambda;  // multiplier of the row in each lane
   std::vector<int> laneRow;
   std::vector<SweepLinks> links;
-  std::vector<float> lambda, hi;
   std::vector<int> rowLevel, readLevel, bodyLevel, levelStart, byLevel;
 };
 
@@ -141,8 +141,6 @@ struct QuickStepperStruct2 {
     EnsureLength(sweep.bodies, std::size_t(nb) + 2);
     EnsureLength(sweep.order, std::size_t(m));
     EnsureLength(sweep.links, std::size_t(m));
-    EnsureLength(sweep.lambda, std::size_t(m) + 1);
-    EnsureLength(sweep.hi, std::size_t(m) + 1);
   }
 };
 
