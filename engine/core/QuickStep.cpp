@@ -166,15 +166,24 @@ namespace {
 // Rows first .. first + count - 1 of the island, J[k] being island row
 // first + k; StartRows comes before the first. Each prepared row is also
 // packed for the sweeps: into work.rows, its links and multiplier, and its
-// place in the initial order (unbounded rows first, then the friction rows
-// whose bounds depend on them, each in island order; the friction rows are
-// put at the back in reverse and turned round by FinishOrder).
+// place in the initial order of its segment (unbounded rows first, then the
+// friction rows whose bounds depend on them, each in island order; the
+// friction rows are put at the back in reverse and turned round by FinishOrder).
+void NextSegment(SweepWork& w) {
+  w.segmentUnbounded[std::size_t(w.segment)] = w.unbounded;
+  w.segmentFirst = w.segmentEnd[std::size_t(w.segment)];
+  ++w.segment;
+  w.unbounded = 0;
+  w.bounded = 0;
+}
+
 template <bool kFromJoints>
 void PrepareRows(std::span<Constraint> J, int first, std::span<BodyInfo> binfo, float fps,
                  const QuickStepParameters& qs, SweepWork& work) {
   SweepRow* const home = work.rows.data();
   for (int k = 0; k < int(J.size()); ++k) {
     const int i = first + k;
+    while (i >= work.segmentEnd[std::size_t(work.segment)]) NextSegment(work);
     Constraint& r = J[k];
     BodyInfo& a = binfo[r.b1];
     BodyInfo* b = r.b2 >= 0 ? &binfo[r.b2] : nullptr;
@@ -229,16 +238,17 @@ void PrepareRows(std::span<Constraint> J, int first, std::span<BodyInfo> binfo, 
     work.lambda[std::size_t(i)] = r.lambda;
     work.hi[std::size_t(i)] = r.hi;
     if (r.findex < 0) {
-      work.order[std::size_t(work.unbounded++)] = i;
+      work.order[std::size_t(work.segmentFirst + work.unbounded++)] = i;
     } else {
-      work.order[std::size_t(work.rowsPrepared - ++work.bounded)] = i;
+      work.order[std::size_t(work.segmentEnd[std::size_t(work.segment)] - ++work.bounded)] = i;
     }
   }
 }
 
-// Work arrays for an island of m rows and nb bodies, and the bodies' starting
-// constraint accelerations cleared (multiply_invM_JT's first step).
-void StartRows(int m, int nb, std::span<BodyInfo> binfo, SweepWork& work) {
+// Work arrays for an island (or several, ending at segmentEnd) of m rows and
+// nb bodies, and the bodies' starting constraint accelerations cleared
+// (multiply_invM_JT's first step).
+void StartRows(int m, int nb, std::span<BodyInfo> binfo, SweepWork& work, std::span<const int> segmentEnd) {
   for (int i = 0; i < nb; ++i) {
     binfo[i].cforcel = Vec3{};
     binfo[i].cforcea = Vec3{};
@@ -248,14 +258,29 @@ void StartRows(int m, int nb, std::span<BodyInfo> binfo, SweepWork& work) {
   EnsureLength(work.links, std::size_t(m));
   EnsureLength(work.lambda, std::size_t(m) + 1);
   EnsureLength(work.hi, std::size_t(m) + 1);
-  work.rowsPrepared = m;
+  work.segments = segmentEnd.empty() ? 1 : int(segmentEnd.size());
+  EnsureLength(work.segmentEnd, std::size_t(work.segments));
+  EnsureLength(work.segmentUnbounded, std::size_t(work.segments));
+  if (segmentEnd.empty()) {
+    work.segmentEnd[0] = m;
+  } else {
+    std::copy(segmentEnd.begin(), segmentEnd.end(), work.segmentEnd.begin());
+  }
+  work.segment = 0;
+  work.segmentFirst = 0;
   work.unbounded = 0;
   work.bounded = 0;
 }
 
-// The friction rows of the initial order back in island order.
-void FinishOrder(int m, SweepWork& work) {
-  std::reverse(work.order.begin() + work.unbounded, work.order.begin() + m);
+// The friction rows of each segment's initial order back in island order.
+void FinishOrder(SweepWork& work) {
+  while (work.segment < work.segments) NextSegment(work);
+  int first = 0;
+  for (int k = 0; k < work.segments; ++k) {
+    const int end = work.segmentEnd[std::size_t(k)];
+    std::reverse(work.order.begin() + first + work.segmentUnbounded[std::size_t(k)], work.order.begin() + end);
+    first = end;
+  }
 }
 
 // ---- The sweeps one row at a time, on packed 128-byte rows. ----
@@ -264,6 +289,44 @@ void Shuffle(int m, int* order, StepGenerator generator) {
   for (int j = 1; j < m; ++j) {
     int r = generator(0, j + 1);
     std::swap(order[j], order[r]);
+  }
+}
+
+// The same with draws taken ahead.
+void ShuffleFrom(int m, int* order, const int* draws) {
+  for (int j = 1; j < m; ++j) std::swap(order[j], order[draws[j - 1]]);
+}
+
+// Before the sweeps of several islands: every shuffle's draws, island after
+// island, as each would take them solved alone.
+void DrawSegmentShuffles(const QuickStepParameters& qs, SweepWork& w, StepGenerator generator) {
+  w.draws.clear();
+  if (w.segments == 1) return;
+  int first = 0;
+  for (int k = 0; k < w.segments; ++k) {
+    const int end = w.segmentEnd[std::size_t(k)];
+    DrawRowShuffles(end - first, qs, generator, w.draws);
+    first = end;
+  }
+}
+
+// Shuffle number s of the order (every eighth sweep): one island's from the
+// generator, several islands' each within its own rows from its draws.
+void ShuffleOrder(int s, const QuickStepParameters& qs, SweepWork& w, StepGenerator generator) {
+  int* const order = w.order.data();
+  if (w.segments == 1) {
+    Shuffle(w.segmentEnd[0], order, generator);
+    return;
+  }
+  const int shuffles = (qs.num_iterations + 7) / 8;
+  const int* draws = w.draws.data();
+  int first = 0;
+  for (int k = 0; k < w.segments; ++k) {
+    const int end = w.segmentEnd[std::size_t(k)];
+    const int perShuffle = std::max(end - first - 1, 0);
+    ShuffleFrom(end - first, order + first, draws + s * perShuffle);
+    draws += shuffles * perShuffle;
+    first = end;
   }
 }
 
@@ -282,7 +345,7 @@ void SweepOneRow(int m, const QuickStepParameters& qs, SweepWork& work, StepGene
   constexpr int kSelectShare = 4;
   bool select = false;
   for (int iteration = first; iteration < qs.num_iterations; ++iteration) {
-    if (iteration % 8 == 0 && !(shuffled && iteration == first)) Shuffle(m, order, generator);
+    if (iteration % 8 == 0 && !(shuffled && iteration == first)) ShuffleOrder(iteration / 8, qs, work, generator);
     int clampedRows = select ? RelaxRows<true>(m, rows, bodies, order) : RelaxRows<false>(m, rows, bodies, order);
     select = clampedRows * kSelectShare > m;
   }
@@ -648,7 +711,8 @@ void Sweeps(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, c
     bodies[i].a = binfo[i].cforcea;
   }
   bodies[nb] = bodies[nb + 1] = SweepBody{};
-  FinishOrder(m, work);
+  FinishOrder(work);
+  DrawSegmentShuffles(qs, work, generator);
 
   const bool vector = EightRowKernelAvailable();
   const bool forced = g_kernel == SweepKernel::EightRows;
@@ -666,7 +730,7 @@ void Sweeps(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, c
     for (; iteration < qs.num_iterations; ++iteration) {
       if (iteration % 8 == 0) {
         if (iteration > 0) UnpackBatches(batches, work);
-        Shuffle(m, order, generator);
+        ShuffleOrder(iteration / 8, qs, work, generator);
         batches = ScheduleBatches(m, nb, order, work, forced);
         if (batches == 0) {
           // Too few independent rows in this order: one row at a time.
@@ -727,13 +791,16 @@ bool EightRowKernelAvailable() {
 // with M^-1 J^T lambda kept incrementally in cforce, then clamped to [lo, hi].
 // A friction row's bound follows its normal row's current multiplier.
 void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo,
-                     const QuickStepParameters& qs, SweepWork& work, StepGenerator generator) {
-  StartRows(m, nb, binfo, work);
+                     const QuickStepParameters& qs, SweepWork& work, StepGenerator generator,
+                     std::span<const int> segmentEnd) {
+  StartRows(m, nb, binfo, work, segmentEnd);
   PrepareRows<false>(J.first(std::size_t(m)), 0, binfo, 0.0f, qs, work);
   Sweeps(m, J, nb, binfo, qs, work, generator);
 }
 
-void StartIslandRows(int m, int nb, std::span<BodyInfo> binfo, SweepWork& work) { StartRows(m, nb, binfo, work); }
+void StartIslandRows(int m, int nb, std::span<BodyInfo> binfo, SweepWork& work, std::span<const int> segmentEnd) {
+  StartRows(m, nb, binfo, work, segmentEnd);
+}
 
 void PrepareIslandRows(std::span<Constraint> rows, int first, std::span<BodyInfo> binfo, float fps,
                       const QuickStepParameters& qs, SweepWork& work) {
