@@ -56,7 +56,7 @@ void SVEngine::QuickStepper(std::span<SVRigidbody* const> body, std::span<SVJoin
 
 void SVEngine::SolveIsland(std::span<SVRigidbody* const> body, std::span<SVJoint* const> joint,
                            std::span<const Info1> jinfo, int m, const StepContext& step, QuickStepperStruct2& work,
-                           JointFeedback* feedbackOut) {
+                           JointFeedback* feedbackOut, std::span<const int> rowEnd) {
   PassTimer timer(PassTimings::Instance().solver);
   const float h = step.h;
   const float stepsPerSecond = step.fps;
@@ -120,7 +120,7 @@ void SVEngine::SolveIsland(std::span<SVRigidbody* const> body, std::span<SVJoint
       bi.tmp1a = bi.invI.MultiplyVector(b.tacc) + b.velocities.current.angular * stepsPerSecond;
     }
 
-    StartIslandRows(m, nb, binfo, work.sweep);
+    StartIslandRows(m, nb, binfo, work.sweep, rowEnd);
     PrepareIslandRows(J, 0, binfo, stepsPerSecond, step.qs, work.sweep);
     SweepIslandRows(m, J, nb, binfo, step.qs, work.sweep, step.generator);
 
