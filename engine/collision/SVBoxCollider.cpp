@@ -180,48 +180,55 @@ void SVBoxCollider::dLineClosestApproach(const Vec3& pa, const Vec3& ua, const V
   beta = (uaub * q1 - q2) * d;
 }
 
-// Sutherland-Hodgman clipping of the quadrilateral against the four edge
-// lines of the rectangle, x then y, lower side then upper side. Points on an
-// edge line count as outside; the crossing point re-adds them.
-int SVBoxCollider::intersectRectQuad(const Vec2& h, const Vec2 p[4], Vec2 ret[8]) {
-  Vec2 buffer[8];
-  const Vec2* q = p;
-  int nq = 4;
-  Vec2* r = ret;
+namespace {
+// One chop of the clipping below: keeps the part of polygon q (nq points) on
+// the inner side of the edge line x = Sign hd (Dir 0) or y = Sign hd (Dir 1).
+// Points on the line count as outside; the crossing point re-adds them.
+// Returns the points written to r, or -8 when r filled up (the clip stops).
+template <int Dir, int Sign>
+int Chop(float hd, const Vec2* q, int nq, Vec2* r) {
+  constexpr float sign = float(Sign);
   int nr = 0;
-  for (int dir = 0; dir <= 1; ++dir) {
-    float hd = dir == 0 ? h.x : h.y;
-    for (int sign = -1; sign <= 1; sign += 2) {
-      // Alternate between the two buffers so the last chop lands in ret.
-      r = (q == ret) ? buffer : ret;
-      nr = 0;
-      for (int i = 0; i < nq; ++i) {
-        const Vec2& cur = q[i];
-        const Vec2& next = q[i + 1 < nq ? i + 1 : 0];
-        float cd = dir == 0 ? cur.x : cur.y;
-        float nd = dir == 0 ? next.x : next.y;
-        bool curIn = sign * cd < hd;
-        bool nextIn = sign * nd < hd;
-        if (curIn) {
-          r[nr++] = cur;
-          if (nr == 8) goto done;
-        }
-        if (curIn != nextIn) {
-          float co = dir == 0 ? cur.y : cur.x;
-          float no = dir == 0 ? next.y : next.x;
-          float other = co + (no - co) / (nd - cd) * (sign * hd - cd);
-          r[nr++] = dir == 0 ? Vec2{sign * hd, other} : Vec2{other, sign * hd};
-          if (nr == 8) goto done;
-        }
-      }
-      q = r;
-      nq = nr;
+  for (int i = 0; i < nq; ++i) {
+    const Vec2& cur = q[i];
+    const Vec2& next = q[i + 1 < nq ? i + 1 : 0];
+    const float cd = Dir == 0 ? cur.x : cur.y;
+    const float nd = Dir == 0 ? next.x : next.y;
+    const bool curIn = sign * cd < hd;
+    const bool nextIn = sign * nd < hd;
+    if (curIn) {
+      r[nr++] = cur;
+      if (nr == 8) return -8;
+    }
+    if (curIn != nextIn) {
+      const float co = Dir == 0 ? cur.y : cur.x;
+      const float no = Dir == 0 ? next.y : next.x;
+      const float other = co + (no - co) / (nd - cd) * (sign * hd - cd);
+      r[nr++] = Dir == 0 ? Vec2{sign * hd, other} : Vec2{other, sign * hd};
+      if (nr == 8) return -8;
     }
   }
-done:
-  if (r != ret)
-    for (int i = 0; i < nr; ++i) ret[i] = r[i];
   return nr;
+}
+}  // namespace
+
+// Sutherland-Hodgman clipping of the quadrilateral against the four edge
+// lines of the rectangle, x then y, lower side then upper side, alternating
+// between ret and a buffer so that the last chop lands in the buffer. A chop
+// that fills eight points ends the clip with those.
+int SVBoxCollider::intersectRectQuad(const Vec2& h, const Vec2 p[4], Vec2 ret[8]) {
+  Vec2 buffer[8];
+  int n = Chop<0, -1>(h.x, p, 4, ret);
+  if (n == -8) return 8;
+  n = Chop<0, 1>(h.x, ret, n, buffer);
+  if (n != -8) {
+    n = Chop<1, -1>(h.y, buffer, n, ret);
+    if (n == -8) return 8;
+    n = Chop<1, 1>(h.y, ret, n, buffer);
+  }
+  if (n == -8) n = 8;
+  for (int i = 0; i < n; ++i) ret[i] = buffer[i];
+  return n;
 }
 
 // Spreads m picks evenly in angle about the polygon's centroid, starting at
