@@ -703,10 +703,10 @@ void RelaxBatchesByLane(int count, SweepBatch* batches, float* lambdas, SweepBod
 SweepKernel g_kernel = SweepKernel::Automatic;
 
 // The sweeps on prepared rows (packed in work.rows): the shuffle every eighth
-// sweep, the kernel, and the multipliers, bounds and order written back into
-// J; the constraint accelerations are kept in binfo.
+// sweep, the kernel, and with toRows the multipliers, bounds and order
+// written back into J; the constraint accelerations are kept in binfo.
 void Sweeps(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, const QuickStepParameters& qs,
-            SweepWork& work, StepGenerator generator) {
+            SweepWork& work, StepGenerator generator, bool toRows) {
   EnsureLength(work.bodies, std::size_t(nb) + 2);
   SweepRow* const rows = work.rows.data();
   SweepBody* const bodies = work.bodies.data();
@@ -757,7 +757,7 @@ void Sweeps(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, c
 
   // Write the results back: multipliers, the friction rows' last bounds, the
   // final order and the constraint accelerations.
-  for (int i = 0; i < m; ++i) {
+  for (int i = 0; toRows && i < m; ++i) {
     Constraint& r = J[i];
     const SweepRow& p = rows[i];
     r.lambda = p.lambda;
@@ -796,7 +796,7 @@ void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo>
                      std::span<const int> segmentEnd) {
   StartRows(m, nb, binfo, work, segmentEnd);
   PrepareRows<false>(J.first(std::size_t(m)), 0, binfo, 0.0f, qs, work);
-  Sweeps(m, J, nb, binfo, qs, work, generator);
+  Sweeps(m, J, nb, binfo, qs, work, generator, true);
 }
 
 void StartIslandRows(int m, int nb, std::span<BodyInfo> binfo, SweepWork& work, std::span<const int> segmentEnd) {
@@ -814,7 +814,7 @@ void SweepIslandRows(int m, std::span<Constraint> J, int nb, std::span<BodyInfo>
   // Islands solved at once count nothing here (see passTimersOff).
   if (timings.enabled && !passTimersOff) timings.rowSweeps += double(m) * qs.num_iterations;
   PassTimer sweeps(timings.solverSweeps);
-  Sweeps(m, J, nb, binfo, qs, work, generator);
+  Sweeps(m, J, nb, binfo, qs, work, generator, false);
 }
 
 // Keep in step with the shuffle in SOR_LCP_Managed: every eighth sweep, one

@@ -2,6 +2,7 @@
 // The quick-step solver: projected Gauss-Seidel sweeps with over-relaxation
 // over the constraint rows of one island. All work arrays live in the world
 // and are reused from island to island; they only ever grow.
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -117,10 +118,19 @@ struct SweepWork {
   std::vector<int> rowLevel, readLevel, bodyLevel, levelStart, byLevel;
 };
 
-// Grows a work array to at least n entries; never shrinks it.
+// Grows a work array to at least n entries; never shrinks it. Its entries
+// are not kept when it grows: the old block is freed before the new one is
+// taken, so that the two are never held at once (and nothing is copied), and
+// the length at least doubles.
 template <class T>
 void EnsureLength(std::vector<T>& v, std::size_t n) {
-  if (v.size() < n) v.resize(n);
+  if (v.size() >= n) return;
+  if (v.capacity() < n) {
+    const std::size_t length = std::max(n, 2 * v.capacity());
+    std::vector<T>().swap(v);
+    v.reserve(length);
+  }
+  v.resize(n);
 }
 
 struct QuickStepperStruct2 {
@@ -170,7 +180,10 @@ void DrawRowShuffles(int m, const QuickStepParameters& qs, StepGenerator generat
 // PrepareIslandRows on the rows in island order (all at once or in runs, J[k]
 // being island row first + k), then SweepIslandRows. The arithmetic of
 // rhs = fps c - J tmp1, cfm scaled by fps, lambda 0 and SOR_LCP_Managed, in
-// one pass over the rows before the sweeps instead of one per step.
+// one pass over the rows before the sweeps instead of one per step. The
+// multipliers stay in work.rows (row i's in work.rows[i].lambda) and the
+// constraint accelerations go to binfo; nothing else of the sweeps is
+// written back into J, which nothing after the solve reads.
 // segmentEnd as for SOR_LCP_Managed.
 void StartIslandRows(int m, int nb, std::span<BodyInfo> binfo, SweepWork& work, std::span<const int> segmentEnd = {});
 void PrepareIslandRows(std::span<Constraint> J, int first, std::span<BodyInfo> binfo, float fps,
