@@ -60,16 +60,7 @@ inline bool TST(float expr1, float expr2, const Vec3& axis, int code, BestAxis& 
 inline bool TST(float expr1, float expr2, const Vec3 a1[3], const Vec3& n, int code, float fudge, BestAxis& best) {
   float s2 = std::fabs(expr1) - expr2;
   if (s2 > 0.0f) return true;
-  // With s2 <= 0 and best.s < 0 the axis wins only if |s2 fudge| / |n| <
-  // |best.s|. When (s2 fudge)^2 exceeds best.s^2 |n|^2 by a margin far above
-  // the rounding of either side, it surely loses: the root and the division
-  // are skipped (most edge axes of touching boxes). Near zero the squares
-  // could underflow, so tiny best values and nearly parallel edges always
-  // take the full test.
-  const float l2 = n.sqrMagnitude();
-  const float sf = s2 * fudge;
-  if (best.s < -1e-15f && l2 > 1e-6f && sf * sf > best.s * best.s * l2 * 1.001f) return false;
-  float l = std::sqrt(l2);
+  float l = n.magnitude();
   if (l > 0.0f) {
     float sep = s2 / l;
     if (sep * fudge > best.s) {

@@ -124,9 +124,9 @@ TEST(BoxBoxAxes, ParallelBoxesNeverPickAnEdgeAxis) {
   }
 }
 
-// The axis search as first written: every axis takes the full test (root and
-// division for each edge pair). The search that skips edge axes which surely
-// lose must pick the same axis with the same normal and depth, bit for bit.
+// The axis search as first written, on 4x4 rotation matrices: the search on
+// the boxes' kept axes must pick the same axis with the same normal and
+// depth, bit for bit.
 struct ReferenceAxis {
   float s = -FLT_MAX, depth = 0;
   Vec3 normal;
