@@ -245,6 +245,7 @@ void Application::RebuildDispatchList() {
       placed_.insert(placed_.end(), dispatch_.begin() + std::ptrdiff_t(r.first),
                      dispatch_.begin() + std::ptrdiff_t(r.first + r.count));
     dispatch_.swap(placed_);
+    placed_ = {};  // rebuilds are rare: the second list is not kept between them
   }
   dispatchDirty_ = false;
 }

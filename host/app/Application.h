@@ -161,7 +161,7 @@ class Application {
     int order;
     std::size_t first, count;
   };
-  std::vector<Entry> placed_;  // used while rebuilding
+  std::vector<Entry> placed_;  // used while rebuilding, then freed
   std::vector<OrderRun> runs_;  // used while rebuilding: entries of one order in a row
   int dispatchDepth_ = 0;
   bool dispatchDirty_ = true;
