@@ -75,6 +75,17 @@ Result RunCase(const Case& c, bool profile) {
     if (scene.quality == Quality::JointError) deepest = std::max(deepest, runner->JointError());
   }
   g_traceAllocations = 0;
+  if (std::getenv("SOLVANE_BENCH_DIGEST")) {
+    // FNV-1a over every body's final position bits: equal digests mean equal runs.
+    std::uint64_t h = 1469598103934665603ull;
+    for (int i = 0; i < int(scene.bodies.size()); ++i) {
+      Vec3 p = runner->BodyPosition(i);
+      const unsigned char* b = reinterpret_cast<const unsigned char*>(&p);
+      for (std::size_t k = 0; k < sizeof p; ++k) h = (h ^ b[k]) * 1099511628211ull;
+    }
+    std::fprintf(stderr, "digest %s %s %d: %016llx deepest %.9g\n", scene.name.c_str(), c.engine.c_str(),
+                 c.iterations, (unsigned long long)h, double(deepest));
+  }
   std::sort(times.begin(), times.end());
   Result r;
   r.ok = true;

@@ -163,6 +163,9 @@ class SVEngine : public Singleton<SVEngine> {
   void RegisterCollision(SVCollider* col0, SVCollider* col1);
   SVCollision* getNextCollision();
   SVContact* getNextContact();
+  // Contacts of this pass went to a body outside the registry: the next
+  // release also empties the lists of every contact's bodies.
+  void ContactsGivenOutsideRegistry() { contactsOutsideRegistry = true; }
 
   // Pending one-time set-up: scale resets, colliders, body masses, joints.
   void ResetTransformsAndInitColliders();
@@ -214,6 +217,7 @@ class SVEngine : public Singleton<SVEngine> {
   std::vector<SVContact*> contactsPool;
   int currentContact = 0;
   int maxNumContacts = 0;
+  bool contactsOutsideRegistry = false;
   std::vector<std::unique_ptr<SVCollision>> collisionsPool;
   int currentCollision = 0;
   int maxNumCollisions = 0;
