@@ -75,6 +75,17 @@ Result RunCase(const Case& c, bool profile) {
     if (scene.quality == Quality::JointError) deepest = std::max(deepest, runner->JointError());
   }
   g_traceAllocations = 0;
+  if (std::getenv("SOLVANE_BENCH_DIGEST")) {
+    // FNV-1a over every body's final position bits: equal digests mean equal runs.
+    std::uint64_t h = 1469598103934665603ull;
+    for (int i = 0; i < int(scene.bodies.size()); ++i) {
+      Vec3 p = runner->BodyPosition(i);
+      const unsigned char* b = reinterpret_cast<const unsigned char*>(&p);
+      for (std::size_t k = 0; k < sizeof p; ++k) h = (h ^ b[k]) * 1099511628211ull;
+    }
+    std::fprintf(stderr, "digest %s %s %d: %016llx deepest %.9g\n", scene.name.c_str(), c.engine.c_str(),
+                 c.iterations, (unsigned long long)h, double(deepest));
+  }
   std::sort(times.begin(), times.end());
   Result r;
   r.ok = true;
@@ -102,6 +113,7 @@ Result RunCase(const Case& c, bool profile) {
 
 // Runs a case in a child process; the result comes back through a pipe.
 bool g_inProcess = false;  // --in-process: for profilers that do not follow children
+bool g_noSplit = false;    // --no-split: only the timed run (no second run with the part timers on)
 
 Result RunIsolated(const Case& c, bool profile) {
   if (g_inProcess) return RunCase(c, profile);
@@ -330,6 +342,7 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--sweep-csv=", 12) == 0) csv = argv[i] + 12;
     else if (std::strcmp(argv[i], "--quick") == 0) quick = true;
     else if (std::strcmp(argv[i], "--in-process") == 0) g_inProcess = true;
+    else if (std::strcmp(argv[i], "--no-split") == 0) g_noSplit = true;
     else if (std::strncmp(argv[i], "--sweep-kernel=", 15) == 0) {
       if (!SetSolvaneSweepKernel(argv[i] + 15)) {
         std::fprintf(stderr, "unknown sweep kernel %s (automatic, one-row or eight-rows)\n", argv[i] + 15);
@@ -374,7 +387,7 @@ int main(int argc, char** argv) {
         // Timed without the part timers; the split comes from a run of its own.
         cp->result = RunIsolated(*cp, false);
         cp->ran = true;
-        if (cp->result.ok && cp->split) {
+        if (cp->result.ok && cp->split && !g_noSplit) {
           Result profiled = RunIsolated(*cp, true);
           if (profiled.ok) {
             std::memcpy(cp->result.split, profiled.split, sizeof profiled.split);

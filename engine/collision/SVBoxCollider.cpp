@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "engine/bodies/SVMassBehaviour.h"
 #include "engine/collision/PairRegistry.h"
@@ -41,14 +42,14 @@ struct BestAxis {
 // Face axis `column` of `frame`: the boxes are separated along it when
 // |expr1| - expr2 > 0. Otherwise it becomes the best axis when its separation
 // beats the current best; the normal is flipped to point from box1 to box2.
-bool TST(float expr1, float expr2, const Mat4& frame, int column, int code, BestAxis& best) {
+inline bool TST(float expr1, float expr2, const Vec3& axis, int code, BestAxis& best) {
   float s2 = std::fabs(expr1) - expr2;
   if (s2 > 0.0f) return true;
   if (s2 > best.s) {
     best.s = s2;
     best.depth = -s2;
     best.code = code;
-    best.normal = expr1 < 0.0f ? -Column(frame, column) : Column(frame, column);
+    best.normal = expr1 < 0.0f ? -axis : axis;
   }
   return false;
 }
@@ -56,7 +57,7 @@ bool TST(float expr1, float expr2, const Mat4& frame, int column, int code, Best
 // Edge-pair axis n (in box1's local axes, not unit length): the same test,
 // with the separation divided by |n| and scaled by the fudge factor so that
 // face axes win near-ties. Parallel edges (n = 0) never win.
-bool TST(float expr1, float expr2, const Mat4& R1, const Vec3& n, int code, float fudge, BestAxis& best) {
+inline bool TST(float expr1, float expr2, const Vec3 a1[3], const Vec3& n, int code, float fudge, BestAxis& best) {
   float s2 = std::fabs(expr1) - expr2;
   if (s2 > 0.0f) return true;
   float l = n.magnitude();
@@ -66,7 +67,9 @@ bool TST(float expr1, float expr2, const Mat4& R1, const Vec3& n, int code, floa
       best.s = sep * fudge;
       best.depth = -sep;
       best.code = code;
-      Vec3 nw = R1.MultiplyVector(n / l);
+      const Vec3 u = n / l;  // to world axes: R1 u
+      const Vec3 nw{a1[0].x * u.x + a1[1].x * u.y + a1[2].x * u.z, a1[0].y * u.x + a1[1].y * u.y + a1[2].y * u.z,
+                    a1[0].z * u.x + a1[1].z * u.y + a1[2].z * u.z};
       best.normal = expr1 < 0.0f ? -nw : nw;
     }
   }
@@ -96,7 +99,28 @@ int SVBoxCollider::Collide(SVCollider& other, ContactGeomList& contactGeoms) {
   return CollideThrough(collideSwitch, *this, other, contactGeoms);
 }
 
-Mat4 SVBoxCollider::Frame() const { return Mat4::Rotate(transform().rotation()); }
+Mat4 SVBoxCollider::Frame() const {
+  const Vec3* a = Axes();
+  Mat4 R;
+  for (int i = 0; i < 3; ++i) {
+    R.m[0][i] = a[i].x;
+    R.m[1][i] = a[i].y;
+    R.m[2][i] = a[i].z;
+  }
+  R.m[3][3] = 1.0f;
+  return R;
+}
+
+const Vec3* SVBoxCollider::Axes() const {
+  const host::Quat q = transform().rotation();
+  if (!axesValid_ || std::memcmp(&q, &axesRotation_, sizeof q) != 0) {
+    const Mat4 R = Mat4::Rotate(q);
+    for (int i = 0; i < 3; ++i) axes_[i] = Column(R, i);
+    axesRotation_ = q;
+    axesValid_ = true;
+  }
+  return axes_;
+}
 
 // The eight corners mapped into the target frame, and the box around them.
 Bounds SVBoxCollider::GetBounds(const Mat4& worldToTriMesh) {
@@ -124,8 +148,15 @@ int SVBoxCollider::dCollideBoxBox(SVBoxCollider& box1, SVBoxCollider& box2, Cont
 
 int SVBoxCollider::dBoxBox(SVBoxCollider& box1, SVBoxCollider& box2, Vec3& normal, float& depth, int& return_code,
                            ContactGeomList& list) {
-  return dBoxBox(box1.transform().position(), box1.Frame(), box1.size, box2.transform().position(), box2.Frame(),
-                 box2.size, normal, depth, return_code, list);
+  return dBoxBoxAxes(box1.transform().position(), box1.Axes(), box1.size, box2.transform().position(), box2.Axes(),
+                     box2.size, normal, depth, return_code, list);
+}
+
+int SVBoxCollider::dBoxBox(const Vec3& p1, const Mat4& R1, const Vec3& side1, const Vec3& p2, const Mat4& R2,
+                           const Vec3& side2, Vec3& normal, float& depth, int& return_code, ContactGeomList& list) {
+  const Vec3 a1[3] = {Column(R1, 0), Column(R1, 1), Column(R1, 2)};
+  const Vec3 a2[3] = {Column(R2, 0), Column(R2, 1), Column(R2, 2)};
+  return dBoxBoxAxes(p1, a1, side1, p2, a2, side2, normal, depth, return_code, list);
 }
 
 // Closest points of two lines pa + alpha ua, pb + beta ub (ua, ub unit):
@@ -149,48 +180,55 @@ void SVBoxCollider::dLineClosestApproach(const Vec3& pa, const Vec3& ua, const V
   beta = (uaub * q1 - q2) * d;
 }
 
-// Sutherland-Hodgman clipping of the quadrilateral against the four edge
-// lines of the rectangle, x then y, lower side then upper side. Points on an
-// edge line count as outside; the crossing point re-adds them.
-int SVBoxCollider::intersectRectQuad(const Vec2& h, const Vec2 p[4], Vec2 ret[8]) {
-  Vec2 buffer[8];
-  const Vec2* q = p;
-  int nq = 4;
-  Vec2* r = ret;
+namespace {
+// One chop of the clipping below: keeps the part of polygon q (nq points) on
+// the inner side of the edge line x = Sign hd (Dir 0) or y = Sign hd (Dir 1).
+// Points on the line count as outside; the crossing point re-adds them.
+// Returns the points written to r, or -8 when r filled up (the clip stops).
+template <int Dir, int Sign>
+int Chop(float hd, const Vec2* q, int nq, Vec2* r) {
+  constexpr float sign = float(Sign);
   int nr = 0;
-  for (int dir = 0; dir <= 1; ++dir) {
-    float hd = dir == 0 ? h.x : h.y;
-    for (int sign = -1; sign <= 1; sign += 2) {
-      // Alternate between the two buffers so the last chop lands in ret.
-      r = (q == ret) ? buffer : ret;
-      nr = 0;
-      for (int i = 0; i < nq; ++i) {
-        const Vec2& cur = q[i];
-        const Vec2& next = q[i + 1 < nq ? i + 1 : 0];
-        float cd = dir == 0 ? cur.x : cur.y;
-        float nd = dir == 0 ? next.x : next.y;
-        bool curIn = sign * cd < hd;
-        bool nextIn = sign * nd < hd;
-        if (curIn) {
-          r[nr++] = cur;
-          if (nr == 8) goto done;
-        }
-        if (curIn != nextIn) {
-          float co = dir == 0 ? cur.y : cur.x;
-          float no = dir == 0 ? next.y : next.x;
-          float other = co + (no - co) / (nd - cd) * (sign * hd - cd);
-          r[nr++] = dir == 0 ? Vec2{sign * hd, other} : Vec2{other, sign * hd};
-          if (nr == 8) goto done;
-        }
-      }
-      q = r;
-      nq = nr;
+  for (int i = 0; i < nq; ++i) {
+    const Vec2& cur = q[i];
+    const Vec2& next = q[i + 1 < nq ? i + 1 : 0];
+    const float cd = Dir == 0 ? cur.x : cur.y;
+    const float nd = Dir == 0 ? next.x : next.y;
+    const bool curIn = sign * cd < hd;
+    const bool nextIn = sign * nd < hd;
+    if (curIn) {
+      r[nr++] = cur;
+      if (nr == 8) return -8;
+    }
+    if (curIn != nextIn) {
+      const float co = Dir == 0 ? cur.y : cur.x;
+      const float no = Dir == 0 ? next.y : next.x;
+      const float other = co + (no - co) / (nd - cd) * (sign * hd - cd);
+      r[nr++] = Dir == 0 ? Vec2{sign * hd, other} : Vec2{other, sign * hd};
+      if (nr == 8) return -8;
     }
   }
-done:
-  if (r != ret)
-    for (int i = 0; i < nr; ++i) ret[i] = r[i];
   return nr;
+}
+}  // namespace
+
+// Sutherland-Hodgman clipping of the quadrilateral against the four edge
+// lines of the rectangle, x then y, lower side then upper side, alternating
+// between ret and a buffer so that the last chop lands in the buffer. A chop
+// that fills eight points ends the clip with those.
+int SVBoxCollider::intersectRectQuad(const Vec2& h, const Vec2 p[4], Vec2 ret[8]) {
+  Vec2 buffer[8];
+  int n = Chop<0, -1>(h.x, p, 4, ret);
+  if (n == -8) return 8;
+  n = Chop<0, 1>(h.x, ret, n, buffer);
+  if (n != -8) {
+    n = Chop<1, -1>(h.y, buffer, n, ret);
+    if (n == -8) return 8;
+    n = Chop<1, 1>(h.y, ret, n, buffer);
+  }
+  if (n == -8) n = 8;
+  for (int i = 0; i < n; ++i) ret[i] = buffer[i];
+  return n;
 }
 
 // Spreads m picks evenly in angle about the polygon's centroid, starting at
@@ -272,18 +310,18 @@ void SVBoxCollider::cullPoints(int n, const Vec2 p[], int m, int i0, int iret[])
 // The fifteen axes are the three faces of each box and the nine edge-pair
 // cross products a1i x a2j. The axis of least penetration (edge axes
 // penalised by FUDGE_FACTOR) gives the contact normal, from box1 to box2.
-int SVBoxCollider::dBoxBox(const Vec3& p1, const Mat4& R1, const Vec3& side1, const Vec3& p2, const Mat4& R2,
-                           const Vec3& side2, Vec3& normal, float& depth, int& return_code, ContactGeomList& list) {
+int SVBoxCollider::dBoxBoxAxes(const Vec3& p1, const Vec3 a1[3], const Vec3& side1, const Vec3& p2, const Vec3 a2[3],
+                               const Vec3& side2, Vec3& normal, float& depth, int& return_code,
+                               ContactGeomList& list) {
   normal = Vec3{};
   depth = 0.0f;
   return_code = 0;
 
   Vec3 p = p2 - p1;
-  Vec3 pp = R1.transpose().MultiplyVector(p);  // box2's centre in box1's axes
+  // box2's centre in box1's axes (R1 transposed times p)
+  Vec3 pp{Vec3::Dot(a1[0], p), Vec3::Dot(a1[1], p), Vec3::Dot(a1[2], p)};
   Vec3 A = side1 * 0.5f;
   Vec3 B = side2 * 0.5f;
-  Vec3 a1[3] = {Column(R1, 0), Column(R1, 1), Column(R1, 2)};
-  Vec3 a2[3] = {Column(R2, 0), Column(R2, 1), Column(R2, 2)};
 
   float R[3][3], Q[3][3];
   for (int i = 0; i < 3; ++i)
@@ -294,40 +332,40 @@ int SVBoxCollider::dBoxBox(const Vec3& p1, const Mat4& R1, const Vec3& side1, co
 
   BestAxis best;
   // Faces of box1.
-  if (TST(pp.x, A.x + B.x * Q[0][0] + B.y * Q[0][1] + B.z * Q[0][2], R1, 0, 1, best)) return 0;
-  if (TST(pp.y, A.y + B.x * Q[1][0] + B.y * Q[1][1] + B.z * Q[1][2], R1, 1, 2, best)) return 0;
-  if (TST(pp.z, A.z + B.x * Q[2][0] + B.y * Q[2][1] + B.z * Q[2][2], R1, 2, 3, best)) return 0;
+  if (TST(pp.x, A.x + B.x * Q[0][0] + B.y * Q[0][1] + B.z * Q[0][2], a1[0], 1, best)) return 0;
+  if (TST(pp.y, A.y + B.x * Q[1][0] + B.y * Q[1][1] + B.z * Q[1][2], a1[1], 2, best)) return 0;
+  if (TST(pp.z, A.z + B.x * Q[2][0] + B.y * Q[2][1] + B.z * Q[2][2], a1[2], 3, best)) return 0;
   // Faces of box2.
-  if (TST(Vec3::Dot(p, a2[0]), B.x + A.x * Q[0][0] + A.y * Q[1][0] + A.z * Q[2][0], R2, 0, 4, best)) return 0;
-  if (TST(Vec3::Dot(p, a2[1]), B.y + A.x * Q[0][1] + A.y * Q[1][1] + A.z * Q[2][1], R2, 1, 5, best)) return 0;
-  if (TST(Vec3::Dot(p, a2[2]), B.z + A.x * Q[0][2] + A.y * Q[1][2] + A.z * Q[2][2], R2, 2, 6, best)) return 0;
+  if (TST(Vec3::Dot(p, a2[0]), B.x + A.x * Q[0][0] + A.y * Q[1][0] + A.z * Q[2][0], a2[0], 4, best)) return 0;
+  if (TST(Vec3::Dot(p, a2[1]), B.y + A.x * Q[0][1] + A.y * Q[1][1] + A.z * Q[2][1], a2[1], 5, best)) return 0;
+  if (TST(Vec3::Dot(p, a2[2]), B.z + A.x * Q[0][2] + A.y * Q[1][2] + A.z * Q[2][2], a2[2], 6, best)) return 0;
   // Edge pairs a1i x a2j, n in box1's axes.
   const float F = FUDGE_FACTOR;
-  if (TST(pp.z * R[1][0] - pp.y * R[2][0], A.y * Q[2][0] + A.z * Q[1][0] + B.y * Q[0][2] + B.z * Q[0][1], R1,
+  if (TST(pp.z * R[1][0] - pp.y * R[2][0], A.y * Q[2][0] + A.z * Q[1][0] + B.y * Q[0][2] + B.z * Q[0][1], a1,
           Vec3{0, -R[2][0], R[1][0]}, 7, F, best))
     return 0;
-  if (TST(pp.z * R[1][1] - pp.y * R[2][1], A.y * Q[2][1] + A.z * Q[1][1] + B.x * Q[0][2] + B.z * Q[0][0], R1,
+  if (TST(pp.z * R[1][1] - pp.y * R[2][1], A.y * Q[2][1] + A.z * Q[1][1] + B.x * Q[0][2] + B.z * Q[0][0], a1,
           Vec3{0, -R[2][1], R[1][1]}, 8, F, best))
     return 0;
-  if (TST(pp.z * R[1][2] - pp.y * R[2][2], A.y * Q[2][2] + A.z * Q[1][2] + B.x * Q[0][1] + B.y * Q[0][0], R1,
+  if (TST(pp.z * R[1][2] - pp.y * R[2][2], A.y * Q[2][2] + A.z * Q[1][2] + B.x * Q[0][1] + B.y * Q[0][0], a1,
           Vec3{0, -R[2][2], R[1][2]}, 9, F, best))
     return 0;
-  if (TST(pp.x * R[2][0] - pp.z * R[0][0], A.x * Q[2][0] + A.z * Q[0][0] + B.y * Q[1][2] + B.z * Q[1][1], R1,
+  if (TST(pp.x * R[2][0] - pp.z * R[0][0], A.x * Q[2][0] + A.z * Q[0][0] + B.y * Q[1][2] + B.z * Q[1][1], a1,
           Vec3{R[2][0], 0, -R[0][0]}, 10, F, best))
     return 0;
-  if (TST(pp.x * R[2][1] - pp.z * R[0][1], A.x * Q[2][1] + A.z * Q[0][1] + B.x * Q[1][2] + B.z * Q[1][0], R1,
+  if (TST(pp.x * R[2][1] - pp.z * R[0][1], A.x * Q[2][1] + A.z * Q[0][1] + B.x * Q[1][2] + B.z * Q[1][0], a1,
           Vec3{R[2][1], 0, -R[0][1]}, 11, F, best))
     return 0;
-  if (TST(pp.x * R[2][2] - pp.z * R[0][2], A.x * Q[2][2] + A.z * Q[0][2] + B.x * Q[1][1] + B.y * Q[1][0], R1,
+  if (TST(pp.x * R[2][2] - pp.z * R[0][2], A.x * Q[2][2] + A.z * Q[0][2] + B.x * Q[1][1] + B.y * Q[1][0], a1,
           Vec3{R[2][2], 0, -R[0][2]}, 12, F, best))
     return 0;
-  if (TST(pp.y * R[0][0] - pp.x * R[1][0], A.x * Q[1][0] + A.y * Q[0][0] + B.y * Q[2][2] + B.z * Q[2][1], R1,
+  if (TST(pp.y * R[0][0] - pp.x * R[1][0], A.x * Q[1][0] + A.y * Q[0][0] + B.y * Q[2][2] + B.z * Q[2][1], a1,
           Vec3{-R[1][0], R[0][0], 0}, 13, F, best))
     return 0;
-  if (TST(pp.y * R[0][1] - pp.x * R[1][1], A.x * Q[1][1] + A.y * Q[0][1] + B.x * Q[2][2] + B.z * Q[2][0], R1,
+  if (TST(pp.y * R[0][1] - pp.x * R[1][1], A.x * Q[1][1] + A.y * Q[0][1] + B.x * Q[2][2] + B.z * Q[2][0], a1,
           Vec3{-R[1][1], R[0][1], 0}, 14, F, best))
     return 0;
-  if (TST(pp.y * R[0][2] - pp.x * R[1][2], A.x * Q[1][2] + A.y * Q[0][2] + B.x * Q[2][1] + B.y * Q[2][0], R1,
+  if (TST(pp.y * R[0][2] - pp.x * R[1][2], A.x * Q[1][2] + A.y * Q[0][2] + B.x * Q[2][1] + B.y * Q[2][0], a1,
           Vec3{-R[1][2], R[0][2], 0}, 15, F, best))
     return 0;
 

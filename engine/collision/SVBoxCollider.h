@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/collision/SVCollider.h"
+#include "host/math/Quat.h"
 #include "host/math/Vec3.h"
 
 namespace SV {
@@ -31,6 +32,9 @@ class SVBoxCollider : public SVCollider {
 
   // World axes of the box as the columns of a pure rotation (scale left out).
   Mat4 Frame() const;
+  // The same three columns, kept from one pair test to the next while the
+  // box's rotation keeps its bits (a box meets several others in one pass).
+  const Vec3* Axes() const;
 
   // Box-box pair handler, box1 first: dBoxBox, then every appended normal
   // turned to point from box2 towards box1.
@@ -59,6 +63,15 @@ class SVBoxCollider : public SVCollider {
 
  private:
   static constexpr float FUDGE_FACTOR = 1.05f;
+
+  // dBoxBox on the boxes' axes (the columns of R1 and R2).
+  static int dBoxBoxAxes(const Vec3& p1, const Vec3 a1[3], const Vec3& side1, const Vec3& p2, const Vec3 a2[3],
+                         const Vec3& side2, Vec3& normal, float& depth, int& return_code, ContactGeomList& list);
+
+  // Run-time state: the rotation Axes() last saw and its columns.
+  mutable host::Quat axesRotation_;
+  mutable Vec3 axes_[3];
+  mutable bool axesValid_ = false;
 
   static std::unique_ptr<CanHandleCollisionSwitch> canHandleCollisionSwtich;
   static std::unique_ptr<CollideSwitch> collideSwitch;

@@ -1,5 +1,7 @@
 #include "engine/collision/SVCollision.h"
 
+#include <cstring>
+
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/collision/SVCollider.h"
 #include "engine/collision/SVContact.h"
@@ -53,41 +55,59 @@ SVSurfaceParameters* SurfaceFor(SVEngine& world) {
 }
 }  // namespace
 
+namespace {
+bool SameBits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
+}  // namespace
+
 void SVCollision::SetupContact(SVEngine& world) {
   const int n = int(contactGeoms.size());
   if (n == 0) return;
   SVSurfaceParameters* surface = SurfaceFor(world);
+  SVRigidbody* body0 = col0->svRigidbody.get();
+  SVRigidbody* body1 = col1->svRigidbody.get();
   const float share = 1.0f / float(n);
   // Contacts hang under the world's "Contacts" object. While that sits at the
   // origin, unrotated and unscaled (the usual case), a contact's world pose is
   // its local pose: placing it skips the parent's inverse. The pose is the
   // contact object's only; the solver reads contactGeom.
   const host::Transform* plainParent = nullptr;
+  // The points of one pair mostly share their normal: its look rotation is
+  // made once (the same bits as making it again).
+  Vec3 lookNormal;
+  host::Quat look;
+  bool haveLook = false;
   for (const SVContactGeom& g : contactGeoms) {
     SVContact* c = world.getNextContact();
-    c->body0 = col0->svRigidbody;
-    c->body1 = col1->svRigidbody;
     c->contactGeom = g;
-    c->contactInfo.surface = surface;
+    if (c->contactInfo.surface.get() != surface) c->contactInfo.surface.reset(surface);
     host::Transform& t = c->transform();
     const host::Transform* parent = t.parent();
     if (parent && parent != plainParent && parent->localToWorldMatrix() == host::Mat4::identity()) plainParent = parent;
+    const bool turn = g.normal != Vec3{};
+    if (turn && (!haveLook || !SameBits(g.normal, lookNormal))) {
+      look = host::Quat::LookRotation(g.normal);
+      lookNormal = g.normal;
+      haveLook = true;
+    }
     if (!parent || parent == plainParent) {
-      if (g.normal != Vec3{})
-        t.SetLocalPositionAndRotation(g.pos, host::Quat::LookRotation(g.normal));
+      if (turn)
+        t.SetLocalPositionAndRotation(g.pos, look);
       else
         t.SetLocalPosition(g.pos);
-    } else if (g.normal != Vec3{}) {
-      t.SetPositionAndRotation(g.pos, host::Quat::LookRotation(g.normal));
+    } else if (turn) {
+      t.SetPositionAndRotation(g.pos, look);
     } else {
       t.SetPosition(g.pos);
     }
-    c->AttachContact();
+    c->AttachContact(body0, body1);
     c->contactInfo.fdir1 = Vec3{};
     c->oneOverNumContacts = share;
     for (auto& handler : col0->contactSetup) handler(*col0, *c);
     for (auto& handler : col1->contactSetup) handler(*col1, *c);
   }
+  // The world empties the contact lists of its registered bodies each pass;
+  // of a body outside its registry (a disabled body component) it must be told.
+  if ((body0 && !body0->inWorld) || (body1 && !body1->inWorld)) world.ContactsGivenOutsideRegistry();
 }
 
 Vec3 SVCollision::RelativeVelocity() const {

@@ -28,20 +28,29 @@ SVSurfaceParameters& SVContact::surface() {
   return s ? *s : SVSurfaceParameters::Fallback();
 }
 
-void SVContact::AttachContact() {
-  SVRigidbody* first = body0.get();
-  SVRigidbody* second = body1.get();
+void SVContact::AttachContact() { AttachContact(body0.get(), body1.get()); }
+
+namespace {
+// Re-pointing a handle copies its life token (two atomic counts); a pooled
+// contact often serves the same bodies pass after pass.
+template <class T>
+void Repoint(host::Ref<T>& ref, T* target) {
+  if (ref.get() != target) ref.reset(target);
+}
+}  // namespace
+
+void SVContact::AttachContact(SVRigidbody* first, SVRigidbody* second) {
   reverse = false;
   node1_.body = nullptr;
   node0_.body = nullptr;
-  if (!first && !second) return;
   if (!first) {
-    body0 = body1;
-    body1 = nullptr;
     first = second;
     second = nullptr;
-    reverse = true;
+    reverse = first != nullptr;
   }
+  Repoint(body0, first);
+  Repoint(body1, second);
+  if (!first) return;
   node1_.body = first;
   node0_.body = second;
   first->contactNodes.push_back(node0_);

@@ -17,6 +17,10 @@ class SVContact : public SVJoint {
   static constexpr float CONTACT_ERP = 0.2f;
   static constexpr float CONTACT_CFM = 0.00001f;
 
+ private:
+  int m = 0;  // rows found by the last getInfo1
+
+ public:
   // Run-time state
   SVContactGeom contactGeom;        // the contact point
   SVContactInfo contactInfo;        // its surface and first friction direction
@@ -28,6 +32,10 @@ class SVContact : public SVJoint {
   // Links the contact to body0 (first body) and body1 (second, may be null).
   // With only body1 set the two are swapped and reverse is set.
   void AttachContact();
+  // The same for the pair's bodies first and second: body0 and body1 are set
+  // to them (a handle already naming its body is left as it is) and the
+  // contact attached as AttachContact does.
+  void AttachContact(SVRigidbody* first, SVRigidbody* second);
   void DetachContact();
 
   void getInfo1(Info1& info) override;
@@ -45,8 +53,6 @@ class SVContact : public SVJoint {
   void InitAfterResetScales() override {}
 
  private:
-  int m = 0;
-
   SVSurfaceParameters& surface();
 };
 

@@ -2,8 +2,6 @@
 // One contact point found by a pair test: where the two shapes touch, the
 // direction in which the first shape must move to separate, and how deep
 // they overlap along it.
-#include <cstdint>
-
 #include "host/math/Vec3.h"
 
 namespace SV {
@@ -27,14 +25,6 @@ struct SVContactGeom {
   // point rotated about the pivot body's position by -rho radians about the
   // relative angular velocity. body0 is the pivot, or body1 when body0 is null.
   Vec3 GetPosAfterRollingFriction(const SVRigidbody* body0, const SVRigidbody* body1, float rho) const;
-
- private:
-  // Reserved words kept for layout compatibility with the classic record.
-  std::int32_t pad0 = 0;
-  std::int32_t pad1 = 0;
-  std::int32_t pad2 = 0;
-  std::intptr_t g1 = 0;
-  std::intptr_t g2 = 0;
 };
 
 }  // namespace SV

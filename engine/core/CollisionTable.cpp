@@ -17,6 +17,7 @@ void CollisionTable::Reset(int side) {
   std::fill(slots_.begin(), slots_.end(), Slot{});
   liveStamp_ = 0;
   live_ = 0;
+  lastKey_ = ~0ull;
 }
 
 int CollisionTable::Get(int id0, int id1) const {
@@ -32,7 +33,11 @@ int CollisionTable::Get(int id0, int id1) const {
   }
 }
 
-void CollisionTable::Set(int id0, int id1, int stamp) {
+void CollisionTable::Set(int id0, int id1, int stamp) { Claim(id0, id1, stamp); }
+
+bool CollisionTable::Claim(int id0, int id1, int stamp) {
+  const std::uint64_t key = Key(id0, id1);
+  if (key == lastKey_ && stamp == liveStamp_) return false;
   if (slots_.empty()) Reset(side_);
   if (stamp != liveStamp_) {
     // A new tick: every earlier stamp now reads as empty. A stamp going
@@ -42,18 +47,19 @@ void CollisionTable::Set(int id0, int id1, int stamp) {
     liveStamp_ = stamp;
     live_ = 0;
   }
-  if ((live_ + 1) * 2 > slots_.size()) Grow();
-  const std::uint64_t key = Key(id0, id1);
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = Home(key);; i = (i + 1) & mask) {
-    Slot& s = slots_[i];
-    if (s.stamp != liveStamp_) {
-      s = Slot{key, stamp};
-      live_ += 1;
-      return;
+  lastKey_ = key;
+  std::size_t i = Home(key);
+  for (const std::size_t mask = slots_.size() - 1; slots_[i].stamp == liveStamp_; i = (i + 1) & mask)
+    if (slots_[i].key == key) return false;
+  if ((live_ + 1) * 2 > slots_.size()) {
+    Grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (i = Home(key); slots_[i].stamp == liveStamp_; i = (i + 1) & mask) {
     }
-    if (s.key == key) return;
   }
+  slots_[i] = Slot{key, stamp};
+  live_ += 1;
+  return true;
 }
 
 void CollisionTable::Grow() {

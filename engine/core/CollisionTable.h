@@ -18,6 +18,9 @@ class CollisionTable {
   int Get(int id0, int id1) const;
   // Writes the stamp of both orders of the pair (the table is symmetric).
   void Set(int id0, int id1, int stamp);
+  // Set, telling whether the pair was new to this stamp: false when it
+  // already carried it. One probe; the pair claimed last is answered without.
+  bool Claim(int id0, int id1, int stamp);
   // Slots held, for memory figures.
   std::size_t capacity() const { return slots_.size(); }
 
@@ -40,6 +43,9 @@ class CollisionTable {
   int shift_ = 64;
   int liveStamp_ = 0;        // stamp of the slots that count as occupied
   std::size_t live_ = 0;     // occupied slots
+  // The pair of the last Claim (its two reports mostly come one after the
+  // other); ids are below 2^31, so no pair has the key ~0.
+  std::uint64_t lastKey_ = ~0ull;
 };
 
 }  // namespace SV

@@ -100,24 +100,65 @@ void SVEngine::ProcessIslands(const StepContext& step) {
   p.stack.clear();
 }
 
-// Each island is solved as soon as it is found.
+// Each large island is solved as soon as it is found; small ones are
+// gathered and solved together, in island order, before the next large one.
+// A group's solve is that of its islands one after the other: they share no
+// body, their rows are prepared and swept apart (commuting across islands),
+// each island's shuffle takes the draws it would take alone, and the row
+// counts of all come before the rows of any, as when islands are solved at once.
 void SVEngine::ProcessIslandsInTurn(const StepContext& step) {
+  p.groupBody.clear();
+  p.groupJoint.clear();
+  p.groupInfo.clear();
+  p.groupRowEnd.clear();
+  p.groupRows = 0;
   for (SVRigidbody* bb : rigidbodies) {
     if (bb->tag != 0 || !bb->autoEnabled()) continue;
     p.body.clear();
     p.joint.clear();
     FindIsland(bb, p.body, p.joint);
-
-    QuickStepper(p.body, p.joint, step);
     islandCount += 1;
 
-    // Disabled bodies reached through a joint or contact wake up here.
-    for (SVRigidbody* ib : p.body) {
-      ib->tag = 1;
-      ib->SetAutoEnabled(true);
+    p2.joint.clear();
+    p2.jinfo.clear();
+    const int m = CountRows(p.joint, p2.joint, p2.jinfo);
+    if (m >= GROUP_ISLAND_ROWS) {
+      SolveGroup(step);
+      SolveIsland(p.body, p2.joint, p2.jinfo, m, step, p2, nullptr);
+      // Disabled bodies reached through a joint or contact wake up here.
+      for (SVRigidbody* ib : p.body) {
+        ib->tag = 1;
+        ib->SetAutoEnabled(true);
+      }
+    } else {
+      p.groupBody.insert(p.groupBody.end(), p.body.begin(), p.body.end());
+      p.groupJoint.insert(p.groupJoint.end(), p2.joint.begin(), p2.joint.end());
+      for (Info1 info : p2.jinfo) {
+        info.ofs += p.groupRows;
+        p.groupInfo.push_back(info);
+      }
+      p.groupRows += m;
+      p.groupRowEnd.push_back(p.groupRows);
+      if (p.groupRows >= GROUP_ROWS) SolveGroup(step);
     }
     for (SVJoint* ij : p.joint) ij->tag = 1;
   }
+  SolveGroup(step);
+  p2.joint.clear();
+}
+
+void SVEngine::SolveGroup(const StepContext& step) {
+  if (p.groupRowEnd.empty()) return;
+  SolveIsland(p.groupBody, p.groupJoint, p.groupInfo, p.groupRows, step, p2, nullptr, p.groupRowEnd);
+  for (SVRigidbody* ib : p.groupBody) {
+    ib->tag = 1;
+    ib->SetAutoEnabled(true);
+  }
+  p.groupBody.clear();
+  p.groupJoint.clear();
+  p.groupInfo.clear();
+  p.groupRowEnd.clear();
+  p.groupRows = 0;
 }
 
 // All islands are found first and everything that touches state shared

@@ -166,15 +166,24 @@ namespace {
 // Rows first .. first + count - 1 of the island, J[k] being island row
 // first + k; StartRows comes before the first. Each prepared row is also
 // packed for the sweeps: into work.rows, its links and multiplier, and its
-// place in the initial order (unbounded rows first, then the friction rows
-// whose bounds depend on them, each in island order; the friction rows are
-// put at the back in reverse and turned round by FinishOrder).
+// place in the initial order of its segment (unbounded rows first, then the
+// friction rows whose bounds depend on them, each in island order; the
+// friction rows are put at the back in reverse and turned round by FinishOrder).
+void NextSegment(SweepWork& w) {
+  w.segmentUnbounded[std::size_t(w.segment)] = w.unbounded;
+  w.segmentFirst = w.segmentEnd[std::size_t(w.segment)];
+  ++w.segment;
+  w.unbounded = 0;
+  w.bounded = 0;
+}
+
 template <bool kFromJoints>
 void PrepareRows(std::span<Constraint> J, int first, std::span<BodyInfo> binfo, float fps,
                  const QuickStepParameters& qs, SweepWork& work) {
   SweepRow* const home = work.rows.data();
   for (int k = 0; k < int(J.size()); ++k) {
     const int i = first + k;
+    while (i >= work.segmentEnd[std::size_t(work.segment)]) NextSegment(work);
     Constraint& r = J[k];
     BodyInfo& a = binfo[r.b1];
     BodyInfo* b = r.b2 >= 0 ? &binfo[r.b2] : nullptr;
@@ -226,19 +235,18 @@ void PrepareRows(std::span<Constraint> J, int first, std::span<BodyInfo> binfo, 
     p.b1 = r.b1;
     p.b2 = r.b2;
     work.links[std::size_t(i)] = SweepLinks{r.b1, r.b2 >= 0 ? r.b2 : r.b1, r.findex >= 0 ? r.findex : i};
-    work.lambda[std::size_t(i)] = r.lambda;
-    work.hi[std::size_t(i)] = r.hi;
     if (r.findex < 0) {
-      work.order[std::size_t(work.unbounded++)] = i;
+      work.order[std::size_t(work.segmentFirst + work.unbounded++)] = i;
     } else {
-      work.order[std::size_t(work.rowsPrepared - ++work.bounded)] = i;
+      work.order[std::size_t(work.segmentEnd[std::size_t(work.segment)] - ++work.bounded)] = i;
     }
   }
 }
 
-// Work arrays for an island of m rows and nb bodies, and the bodies' starting
-// constraint accelerations cleared (multiply_invM_JT's first step).
-void StartRows(int m, int nb, std::span<BodyInfo> binfo, SweepWork& work) {
+// Work arrays for an island (or several, ending at segmentEnd) of m rows and
+// nb bodies, and the bodies' starting constraint accelerations cleared
+// (multiply_invM_JT's first step).
+void StartRows(int m, int nb, std::span<BodyInfo> binfo, SweepWork& work, std::span<const int> segmentEnd) {
   for (int i = 0; i < nb; ++i) {
     binfo[i].cforcel = Vec3{};
     binfo[i].cforcea = Vec3{};
@@ -246,16 +254,29 @@ void StartRows(int m, int nb, std::span<BodyInfo> binfo, SweepWork& work) {
   EnsureLength(work.rows, std::size_t(m) + 1);
   EnsureLength(work.order, std::size_t(m));
   EnsureLength(work.links, std::size_t(m));
-  EnsureLength(work.lambda, std::size_t(m) + 1);
-  EnsureLength(work.hi, std::size_t(m) + 1);
-  work.rowsPrepared = m;
+  work.segments = segmentEnd.empty() ? 1 : int(segmentEnd.size());
+  EnsureLength(work.segmentEnd, std::size_t(work.segments));
+  EnsureLength(work.segmentUnbounded, std::size_t(work.segments));
+  if (segmentEnd.empty()) {
+    work.segmentEnd[0] = m;
+  } else {
+    std::copy(segmentEnd.begin(), segmentEnd.end(), work.segmentEnd.begin());
+  }
+  work.segment = 0;
+  work.segmentFirst = 0;
   work.unbounded = 0;
   work.bounded = 0;
 }
 
-// The friction rows of the initial order back in island order.
-void FinishOrder(int m, SweepWork& work) {
-  std::reverse(work.order.begin() + work.unbounded, work.order.begin() + m);
+// The friction rows of each segment's initial order back in island order.
+void FinishOrder(SweepWork& work) {
+  while (work.segment < work.segments) NextSegment(work);
+  int first = 0;
+  for (int k = 0; k < work.segments; ++k) {
+    const int end = work.segmentEnd[std::size_t(k)];
+    std::reverse(work.order.begin() + first + work.segmentUnbounded[std::size_t(k)], work.order.begin() + end);
+    first = end;
+  }
 }
 
 // ---- The sweeps one row at a time, on packed 128-byte rows. ----
@@ -264,6 +285,44 @@ void Shuffle(int m, int* order, StepGenerator generator) {
   for (int j = 1; j < m; ++j) {
     int r = generator(0, j + 1);
     std::swap(order[j], order[r]);
+  }
+}
+
+// The same with draws taken ahead.
+void ShuffleFrom(int m, int* order, const int* draws) {
+  for (int j = 1; j < m; ++j) std::swap(order[j], order[draws[j - 1]]);
+}
+
+// Before the sweeps of several islands: every shuffle's draws, island after
+// island, as each would take them solved alone.
+void DrawSegmentShuffles(const QuickStepParameters& qs, SweepWork& w, StepGenerator generator) {
+  w.draws.clear();
+  if (w.segments == 1) return;
+  int first = 0;
+  for (int k = 0; k < w.segments; ++k) {
+    const int end = w.segmentEnd[std::size_t(k)];
+    DrawRowShuffles(end - first, qs, generator, w.draws);
+    first = end;
+  }
+}
+
+// Shuffle number s of the order (every eighth sweep): one island's from the
+// generator, several islands' each within its own rows from its draws.
+void ShuffleOrder(int s, const QuickStepParameters& qs, SweepWork& w, StepGenerator generator) {
+  int* const order = w.order.data();
+  if (w.segments == 1) {
+    Shuffle(w.segmentEnd[0], order, generator);
+    return;
+  }
+  const int shuffles = (qs.num_iterations + 7) / 8;
+  const int* draws = w.draws.data();
+  int first = 0;
+  for (int k = 0; k < w.segments; ++k) {
+    const int end = w.segmentEnd[std::size_t(k)];
+    const int perShuffle = std::max(end - first - 1, 0);
+    ShuffleFrom(end - first, order + first, draws + s * perShuffle);
+    draws += shuffles * perShuffle;
+    first = end;
   }
 }
 
@@ -282,7 +341,7 @@ void SweepOneRow(int m, const QuickStepParameters& qs, SweepWork& work, StepGene
   constexpr int kSelectShare = 4;
   bool select = false;
   for (int iteration = first; iteration < qs.num_iterations; ++iteration) {
-    if (iteration % 8 == 0 && !(shuffled && iteration == first)) Shuffle(m, order, generator);
+    if (iteration % 8 == 0 && !(shuffled && iteration == first)) ShuffleOrder(iteration / 8, qs, work, generator);
     int clampedRows = select ? RelaxRows<true>(m, rows, bodies, order) : RelaxRows<false>(m, rows, bodies, order);
     select = clampedRows * kSelectShare > m;
   }
@@ -307,8 +366,7 @@ constexpr int kMinBatchedRows = 64;
 SV_AVX2 void PackBatchesAvx2(int batches, SweepWork& w, int nb);
 #endif
 
-// The rows of laneRow into their batches from the packed rows; the
-// multipliers and friction bounds from work.lambda and work.hi.
+// The rows of laneRow into their batches from the packed rows.
 void PackBatches(int batches, SweepWork& w, int nb) {
   const SweepRow* const home = w.rows.data();
   const int* const laneRow = w.laneRow.data();
@@ -324,8 +382,8 @@ void PackBatches(int batches, SweepWork& w, int nb) {
     B.rhs[lane] = r.rhs;
     B.Adcfm[lane] = r.Adcfm;
     B.lo[lane] = r.lo;
-    B.hi[lane] = w.hi[std::size_t(i)];
-    w.laneLambda[std::size_t(p)] = w.lambda[std::size_t(i)];
+    B.hi[lane] = r.hi;
+    w.laneLambda[std::size_t(p)] = r.lambda;
     B.lambdaAt[lane] = r.findex >= 0 ? laneOf[r.findex] : -1;
     B.b1[lane] = r.b1;
     B.b2[lane] = r.b2 >= 0 ? r.b2 : nb + 1;
@@ -348,6 +406,7 @@ int ScheduleBatches(int m, int nb, const int* order, SweepWork& w, bool forced) 
   std::fill_n(readLevel, m, -1);
   std::fill_n(bodyLevel, nb, -1);
   int levels = 0;
+  int* const rowsAt = w.byLevel.data();  // rows per level so far
   // Without branches: which dependencies a row has is as random as the order.
   for (int k = 0; k < m; ++k) {
     const int i = order[k];
@@ -359,17 +418,15 @@ int ScheduleBatches(int m, int nb, const int* order, SweepWork& w, bool forced) 
     rowLevel[i] = level;
     bodyLevel[r.b1] = level;
     bodyLevel[r.b2] = level;
-    levels = std::max(levels, level + 1);
+    // A row goes at most one level above the highest so far.
+    if (level == levels) rowsAt[levels++] = 0;
+    rowsAt[level] += 1;
   }
   // Batches per level; a level's last batch may have empty lanes.
   EnsureLength(w.levelStart, std::size_t(levels) + 1);
   int* const levelStart = w.levelStart.data();
-  std::fill_n(levelStart, levels + 1, 0);
-  for (int i = 0; i < m; ++i) levelStart[rowLevel[i] + 1] += 1;
-  for (int l = 0; l < levels; ++l) {
-    const int rowsHere = levelStart[l + 1];
-    levelStart[l + 1] = levelStart[l] + (rowsHere + kSweepLanes - 1) / kSweepLanes;
-  }
+  levelStart[0] = 0;
+  for (int l = 0; l < levels; ++l) levelStart[l + 1] = levelStart[l] + (rowsAt[l] + kSweepLanes - 1) / kSweepLanes;
   const int batches = levelStart[levels];
   if (!forced && 2 * batches * kSweepLanes > 3 * m) return 0;  // under two thirds full
 
@@ -390,9 +447,8 @@ int ScheduleBatches(int m, int nb, const int* order, SweepWork& w, bool forced) 
     laneOf[i] = p;
   }
 
-  // The rows' data into their lanes; the multipliers and friction bounds come
-  // from the sweeps so far. Empty lanes take the empty row after the last.
-  w.lambda[std::size_t(m)] = w.hi[std::size_t(m)] = 0.0f;
+  // The rows' data into their lanes, with the multipliers and friction bounds
+  // of the sweeps so far. Empty lanes take the empty row after the last.
 #if defined(SV_EIGHT_ROWS)
   if (EightRowKernelAvailable()) {
     PackBatchesAvx2(batches, w, nb);
@@ -403,15 +459,14 @@ int ScheduleBatches(int m, int nb, const int* order, SweepWork& w, bool forced) 
   return batches;
 }
 
-// The multipliers and friction bounds of the batches back into work.lambda and work.hi.
+// The multipliers and friction bounds of the batches back into their rows.
 void UnpackBatches(int batches, SweepWork& w) {
   const int* laneRow = w.laneRow.data();
-  float* const lambda = w.lambda.data();
-  float* const hi = w.hi.data();
+  SweepRow* const rows = w.rows.data();
   for (int p = 0; p < batches * kSweepLanes; ++p) {
-    const int i = laneRow[p];  // m for an empty lane, a spare slot
-    lambda[i] = w.laneLambda[std::size_t(p)];
-    hi[i] = w.batches[std::size_t(p / kSweepLanes)].hi[p % kSweepLanes];
+    SweepRow& r = rows[laneRow[p]];  // the empty row after the last for an empty lane
+    r.lambda = w.laneLambda[std::size_t(p)];
+    r.hi = w.batches[std::size_t(p / kSweepLanes)].hi[p % kSweepLanes];
   }
 }
 
@@ -509,9 +564,6 @@ SV_AVX2 void PackBatchesAvx2(int batches, SweepWork& w, int nb) {
   const SweepRow* const home = w.rows.data();
   const int* const laneRow = w.laneRow.data();
   const int* const laneOf = w.readLevel.data();
-  const float* const lambda = w.lambda.data();
-  const float* const hi = w.hi.data();
-  const __m256i none = _mm256_set1_epi32(-1);
   const __m256i spare = _mm256_set1_epi32(nb + 1);
   constexpr int kAhead = 2;  // batches ahead whose rows are fetched
   for (int k = 0; k < batches; ++k) {
@@ -523,23 +575,34 @@ SV_AVX2 void PackBatchesAvx2(int batches, SweepWork& w, int nb) {
       }
     }
     SweepBatch& B = w.batches[std::size_t(k)];
-    const __m256i rows = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(laneRow + k * kSweepLanes));
     const float* from[kSweepLanes];
     for (int lane = 0; lane < kSweepLanes; ++lane) from[lane] = &home[laneRow[k * kSweepLanes + lane]].J1l.x;
     float* to = &B.J[0][0];
-    for (int chunk = 0; chunk < 4; ++chunk) {
+    for (int chunk = 0; chunk < 3; ++chunk) {
       __m256 v[8];
       for (int lane = 0; lane < kSweepLanes; ++lane) v[lane] = _mm256_load_ps(from[lane] + 8 * chunk);
       Transpose8(v);
       for (int f = 0; f < 8; ++f) _mm256_store_ps(to + 64 * chunk + 8 * f, v[f]);
     }
-    _mm256_storeu_ps(w.laneLambda.data() + k * kSweepLanes, _mm256_i32gather_ps(lambda, rows, 4));
-    _mm256_store_ps(B.hi, _mm256_i32gather_ps(hi, rows, 4));
-    const __m256i findex = _mm256_load_si256(reinterpret_cast<const __m256i*>(B.lambdaAt));
-    const __m256i bounded = _mm256_cmpgt_epi32(findex, none);
-    const __m256i at = _mm256_mask_i32gather_epi32(none, laneOf, findex, bounded, 4);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(B.lambdaAt), at);
-    const __m256i b2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(B.b2));
+    // The last eight floats: rhs, Adcfm, lambda (to the lanes' multipliers), lo, hi, findex, b1, b2.
+    __m256 v[8];
+    for (int lane = 0; lane < kSweepLanes; ++lane) v[lane] = _mm256_load_ps(from[lane] + 24);
+    Transpose8(v);
+    _mm256_store_ps(B.rhs, v[0]);
+    _mm256_store_ps(B.Adcfm, v[1]);
+    _mm256_storeu_ps(w.laneLambda.data() + k * kSweepLanes, v[2]);
+    _mm256_store_ps(B.lo, v[3]);
+    _mm256_store_ps(B.hi, v[4]);
+    _mm256_store_ps(reinterpret_cast<float*>(B.lambdaAt), v[5]);
+    _mm256_store_ps(reinterpret_cast<float*>(B.b1), v[6]);
+    // Lane of the bounding row: loads one by one, which this processor family
+    // does faster than a gather.
+    for (int lane = 0; lane < kSweepLanes; ++lane) {
+      const int findex = B.lambdaAt[lane];
+      const int at = laneOf[std::max(findex, 0)];
+      B.lambdaAt[lane] = findex >= 0 ? at : -1;
+    }
+    const __m256i b2 = _mm256_castps_si256(v[7]);
     const __m256i world = _mm256_cmpgt_epi32(_mm256_setzero_si256(), b2);
     _mm256_store_si256(reinterpret_cast<__m256i*>(B.b2), _mm256_blendv_epi8(b2, spare, world));
   }
@@ -594,7 +657,12 @@ SV_AVX2 void RelaxBatchesAvx2(int count, SweepBatch* batches, float* lambdas, Sw
     __m256 lo = _mm256_load_ps(B.lo);
     __m256 hi = _mm256_load_ps(B.hi);
     if (_mm256_movemask_ps(friction) != 0) {
-      const __m256 normal = _mm256_mask_i32gather_ps(_mm256_setzero_ps(), lambdas, at, friction, 4);
+      // The normal rows' multipliers one by one (a gather is slower); lanes
+      // without one read lane 0 and leave it unused.
+      const int* const a = B.lambdaAt;
+      auto normalOf = [&](int lane) { return lambdas[std::max(a[lane], 0)]; };
+      const __m256 normal = _mm256_setr_ps(normalOf(0), normalOf(1), normalOf(2), normalOf(3), normalOf(4),
+                                           normalOf(5), normalOf(6), normalOf(7));
       const __m256 bound = _mm256_andnot_ps(sign, _mm256_mul_ps(lo, normal));
       hi = _mm256_blendv_ps(hi, bound, friction);
       lo = _mm256_blendv_ps(lo, _mm256_xor_ps(bound, sign), friction);
@@ -635,10 +703,10 @@ void RelaxBatchesByLane(int count, SweepBatch* batches, float* lambdas, SweepBod
 SweepKernel g_kernel = SweepKernel::Automatic;
 
 // The sweeps on prepared rows (packed in work.rows): the shuffle every eighth
-// sweep, the kernel, and the multipliers, bounds and order written back into
-// J; the constraint accelerations are kept in binfo.
+// sweep, the kernel, and with toRows the multipliers, bounds and order
+// written back into J; the constraint accelerations are kept in binfo.
 void Sweeps(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, const QuickStepParameters& qs,
-            SweepWork& work, StepGenerator generator) {
+            SweepWork& work, StepGenerator generator, bool toRows) {
   EnsureLength(work.bodies, std::size_t(nb) + 2);
   SweepRow* const rows = work.rows.data();
   SweepBody* const bodies = work.bodies.data();
@@ -648,7 +716,8 @@ void Sweeps(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, c
     bodies[i].a = binfo[i].cforcea;
   }
   bodies[nb] = bodies[nb + 1] = SweepBody{};
-  FinishOrder(m, work);
+  FinishOrder(work);
+  DrawSegmentShuffles(qs, work, generator);
 
   const bool vector = EightRowKernelAvailable();
   const bool forced = g_kernel == SweepKernel::EightRows;
@@ -666,7 +735,7 @@ void Sweeps(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, c
     for (; iteration < qs.num_iterations; ++iteration) {
       if (iteration % 8 == 0) {
         if (iteration > 0) UnpackBatches(batches, work);
-        Shuffle(m, order, generator);
+        ShuffleOrder(iteration / 8, qs, work, generator);
         batches = ScheduleBatches(m, nb, order, work, forced);
         if (batches == 0) {
           // Too few independent rows in this order: one row at a time.
@@ -683,16 +752,12 @@ void Sweeps(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, c
       RelaxBatchesByLane(batches, work.batches.data(), work.laneLambda.data(), bodies, nb + 1);
     }
     if (batches > 0) UnpackBatches(batches, work);
-    for (int i = 0; i < m; ++i) {
-      rows[i].lambda = work.lambda[i];
-      rows[i].hi = work.hi[i];
-    }
   }
   if (iteration < qs.num_iterations) SweepOneRow(m, qs, work, generator, iteration, shuffled);
 
   // Write the results back: multipliers, the friction rows' last bounds, the
   // final order and the constraint accelerations.
-  for (int i = 0; i < m; ++i) {
+  for (int i = 0; toRows && i < m; ++i) {
     Constraint& r = J[i];
     const SweepRow& p = rows[i];
     r.lambda = p.lambda;
@@ -727,13 +792,16 @@ bool EightRowKernelAvailable() {
 // with M^-1 J^T lambda kept incrementally in cforce, then clamped to [lo, hi].
 // A friction row's bound follows its normal row's current multiplier.
 void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo,
-                     const QuickStepParameters& qs, SweepWork& work, StepGenerator generator) {
-  StartRows(m, nb, binfo, work);
+                     const QuickStepParameters& qs, SweepWork& work, StepGenerator generator,
+                     std::span<const int> segmentEnd) {
+  StartRows(m, nb, binfo, work, segmentEnd);
   PrepareRows<false>(J.first(std::size_t(m)), 0, binfo, 0.0f, qs, work);
-  Sweeps(m, J, nb, binfo, qs, work, generator);
+  Sweeps(m, J, nb, binfo, qs, work, generator, true);
 }
 
-void StartIslandRows(int m, int nb, std::span<BodyInfo> binfo, SweepWork& work) { StartRows(m, nb, binfo, work); }
+void StartIslandRows(int m, int nb, std::span<BodyInfo> binfo, SweepWork& work, std::span<const int> segmentEnd) {
+  StartRows(m, nb, binfo, work, segmentEnd);
+}
 
 void PrepareIslandRows(std::span<Constraint> rows, int first, std::span<BodyInfo> binfo, float fps,
                       const QuickStepParameters& qs, SweepWork& work) {
@@ -746,7 +814,7 @@ void SweepIslandRows(int m, std::span<Constraint> J, int nb, std::span<BodyInfo>
   // Islands solved at once count nothing here (see passTimersOff).
   if (timings.enabled && !passTimersOff) timings.rowSweeps += double(m) * qs.num_iterations;
   PassTimer sweeps(timings.solverSweeps);
-  Sweeps(m, J, nb, binfo, qs, work, generator);
+  Sweeps(m, J, nb, binfo, qs, work, generator, false);
 }
 
 // Keep in step with the shuffle in SOR_LCP_Managed: every eighth sweep, one

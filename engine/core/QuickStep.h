@@ -2,6 +2,7 @@
 // The quick-step solver: projected Gauss-Seidel sweeps with over-relaxation
 // over the constraint rows of one island. All work arrays live in the world
 // and are reused from island to island; they only ever grow.
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -53,20 +54,20 @@ static_assert(sizeof(SweepBody) == 32);
 // array of all lanes, so that a friction row finds its normal row's
 // multiplier in cache.
 constexpr int kSweepLanes = 8;
-struct alignas(64) SweepBatch {
-  // The fields of SweepRow in its order, so that eight rows pack by transposing.
+struct alignas(32) SweepBatch {
+  // The fields of SweepRow in its order but lambda, so that eight rows pack
+  // by transposing.
   float J[12][kSweepLanes];    // J1l, J1a, J2l, J2a by component, rescaled
   float iMJ[12][kSweepLanes];  // M^-1 J^T by component
   float rhs[kSweepLanes];
   float Adcfm[kSweepLanes];
-  float unused[kSweepLanes];   // where SweepRow keeps lambda
   float lo[kSweepLanes];       // a friction row keeps its coefficient here instead
   float hi[kSweepLanes];
   int lambdaAt[kSweepLanes];   // lane of the bounding row, or -1
   int b1[kSweepLanes];
   int b2[kSweepLanes];         // the spare body record when the row has no second body
 };
-static_assert(sizeof(SweepBatch) == 1024);
+static_assert(sizeof(SweepBatch) == 992);
 
 // Which kernel relaxes the rows. Automatic: eight rows at once (AVX2) on a
 // large island whose rows spread over many bodies when the processor has
@@ -93,23 +94,43 @@ struct SweepWork {
   std::vector<SweepRow> rows;      // the island's prepared rows, in island order
   std::vector<SweepBody> bodies;   // one per body, then two spare records
   std::vector<int> order;          // order[k]: the row relaxed k-th
-  int rowsPrepared = 0;            // the island's rows, while they are prepared
-  int unbounded = 0, bounded = 0;  // rows prepared so far without and with a friction index
+  // Small islands solved together share one solve: they share no body, so
+  // their rows commute, and the eight-row kernel can fill its lanes from all
+  // of them. Each keeps its rows and its order apart: island k's rows end at
+  // segmentEnd[k], and its order (segmentUnbounded[k] rows without a friction
+  // index first) is shuffled on its own, with the draws it would have taken
+  // solved alone, taken ahead in island order into draws. One island is one segment.
+  std::vector<int> segmentEnd;
+  std::vector<int> segmentUnbounded;
+  std::vector<int> draws;
+  int segments = 1;
+  int segment = 0;                 // the segment being prepared
+  int segmentFirst = 0;            // its first row
+  int unbounded = 0, bounded = 0;  // its rows prepared so far without and with a friction index
   // The eight-row kernel: the rows in batches, the island row in each lane
-  // (m for an empty lane: the empty row after the last), the multipliers and
-  // bounds between two schedules, and the schedule's scratch.
+  // (m for an empty lane: the empty row after the last), and the schedule's
+  // scratch. Between two schedules the multipliers and friction bounds go
+  // back into rows.
   std::vector<SweepBatch> batches;
   std::vector<float> laneLambda;  // multiplier of the row in each lane
   std::vector<int> laneRow;
   std::vector<SweepLinks> links;
-  std::vector<float> lambda, hi;
   std::vector<int> rowLevel, readLevel, bodyLevel, levelStart, byLevel;
 };
 
-// Grows a work array to at least n entries; never shrinks it.
+// Grows a work array to at least n entries; never shrinks it. Its entries
+// are not kept when it grows: the old block is freed before the new one is
+// taken, so that the two are never held at once (and nothing is copied), and
+// the length at least doubles.
 template <class T>
 void EnsureLength(std::vector<T>& v, std::size_t n) {
-  if (v.size() < n) v.resize(n);
+  if (v.size() >= n) return;
+  if (v.capacity() < n) {
+    const std::size_t length = std::max(n, 2 * v.capacity());
+    std::vector<T>().swap(v);
+    v.reserve(length);
+  }
+  v.resize(n);
 }
 
 struct QuickStepperStruct2 {
@@ -130,8 +151,6 @@ struct QuickStepperStruct2 {
     EnsureLength(sweep.bodies, std::size_t(nb) + 2);
     EnsureLength(sweep.order, std::size_t(m));
     EnsureLength(sweep.links, std::size_t(m));
-    EnsureLength(sweep.lambda, std::size_t(m) + 1);
-    EnsureLength(sweep.hi, std::size_t(m) + 1);
   }
 };
 
@@ -147,8 +166,12 @@ void multiply_invM_JT(int m, std::span<const Constraint> J, int nb, std::span<Bo
 // The sweeps run on the packed copies in work; lambda, the friction rows'
 // bounds, order and the accelerations are written back into J and binfo.
 // The row shuffle draws from generator.
+// With segmentEnd, rows 0 .. m-1 are the rows of several islands, island k's
+// ending at segmentEnd[k] (the last at m), solved together with the same
+// results as one after the other.
 void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo,
-                     const QuickStepParameters& qs, SweepWork& work, StepGenerator generator = &SharedGenerator);
+                     const QuickStepParameters& qs, SweepWork& work, StepGenerator generator = &SharedGenerator,
+                     std::span<const int> segmentEnd = {});
 // Appends to out the draws the row shuffle of SOR_LCP_Managed takes from its
 // generator for m rows and qs, in the order it takes them: islands solved at
 // the same time draw in advance, in island order, and replay them.
@@ -157,8 +180,12 @@ void DrawRowShuffles(int m, const QuickStepParameters& qs, StepGenerator generat
 // PrepareIslandRows on the rows in island order (all at once or in runs, J[k]
 // being island row first + k), then SweepIslandRows. The arithmetic of
 // rhs = fps c - J tmp1, cfm scaled by fps, lambda 0 and SOR_LCP_Managed, in
-// one pass over the rows before the sweeps instead of one per step.
-void StartIslandRows(int m, int nb, std::span<BodyInfo> binfo, SweepWork& work);
+// one pass over the rows before the sweeps instead of one per step. The
+// multipliers stay in work.rows (row i's in work.rows[i].lambda) and the
+// constraint accelerations go to binfo; nothing else of the sweeps is
+// written back into J, which nothing after the solve reads.
+// segmentEnd as for SOR_LCP_Managed.
+void StartIslandRows(int m, int nb, std::span<BodyInfo> binfo, SweepWork& work, std::span<const int> segmentEnd = {});
 void PrepareIslandRows(std::span<Constraint> J, int first, std::span<BodyInfo> binfo, float fps,
                        const QuickStepParameters& qs, SweepWork& work);
 void SweepIslandRows(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, const QuickStepParameters& qs,

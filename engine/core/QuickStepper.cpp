@@ -56,7 +56,7 @@ void SVEngine::QuickStepper(std::span<SVRigidbody* const> body, std::span<SVJoin
 
 void SVEngine::SolveIsland(std::span<SVRigidbody* const> body, std::span<SVJoint* const> joint,
                            std::span<const Info1> jinfo, int m, const StepContext& step, QuickStepperStruct2& work,
-                           JointFeedback* feedbackOut) {
+                           JointFeedback* feedbackOut, std::span<const int> rowEnd) {
   PassTimer timer(PassTimings::Instance().solver);
   const float h = step.h;
   const float stepsPerSecond = step.fps;
@@ -120,7 +120,7 @@ void SVEngine::SolveIsland(std::span<SVRigidbody* const> body, std::span<SVJoint
       bi.tmp1a = bi.invI.MultiplyVector(b.tacc) + b.velocities.current.angular * stepsPerSecond;
     }
 
-    StartIslandRows(m, nb, binfo, work.sweep);
+    StartIslandRows(m, nb, binfo, work.sweep, rowEnd);
     PrepareIslandRows(J, 0, binfo, stepsPerSecond, step.qs, work.sweep);
     SweepIslandRows(m, J, nb, binfo, step.qs, work.sweep, step.generator);
 
@@ -140,7 +140,9 @@ void SVEngine::SolveIsland(std::span<SVRigidbody* const> body, std::span<SVJoint
       SVJoint* j = joint[k];
       if (!j->feedback) continue;
       const Info1& info = jinfo[k];
-      std::span<const Constraint> rows = J.subspan(std::size_t(info.ofs), std::size_t(info.m));
+      std::span<Constraint> rows = J.subspan(std::size_t(info.ofs), std::size_t(info.m));
+      // The sweeps leave the multipliers in their packed rows.
+      for (int i = 0; i < info.m; ++i) rows[std::size_t(i)].lambda = work.sweep.rows[std::size_t(info.ofs + i)].lambda;
       JointFeedback& out = feedbackOut ? *feedbackOut++ : *j->feedback;
       Multiply1_12q11(rows, out.f1, out.t1);
       if (j->SecondBody()) Multiply1_12q12(rows, out.f2, out.t2);

@@ -183,9 +183,11 @@ void SVEngine::RegisterCollision(SVCollider* col0, SVCollider* col1) {
   int id0 = col0->colliderId, id1 = col1->colliderId;
   // A collider that never registered with this world has no row in the table.
   if (id0 < 0 || id1 < 0 || id0 >= collisionTableSize || id1 >= collisionTableSize) return;
-  int stamp = EngineTime + 2;
-  if (collisionTable.Get(id0, id1) == stamp) return;
+  // Most pairs are reported twice a tick; the first report claims the pair.
+  const int stamp = EngineTime + 2;
+  if (!collisionTable.Claim(id0, id1, stamp)) return;
   PassTimer pairTimer(PassTimings::Instance().pairTests);
+  const int tableSize = collisionTableSize;
 
   // Bodies spawned into one spot pair with each other: the bound keeps the
   // contacts (each a pooled scene object) and the pair records from growing
@@ -193,7 +195,6 @@ void SVEngine::RegisterCollision(SVCollider* col0, SVCollider* col1) {
   const int room = ContactLimit() - currentContact;
   if (room <= 0) {
     WarnContactLimit();
-    collisionTable.Set(id0, id1, stamp);
     return;
   }
   SVCollision* r = getNextCollision();
@@ -209,7 +210,8 @@ void SVEngine::RegisterCollision(SVCollider* col0, SVCollider* col1) {
     if (SVRigidbody* body = col0->svRigidbody.get(); body && body->HasCollisionHandlers()) body->OnCollision(*r);
     if (SVRigidbody* body = col1->svRigidbody.get(); body && body->HasCollisionHandlers()) body->OnCollision(*r);
   }
-  collisionTable.Set(id0, id1, stamp);
+  // A collider registered by a handler may have grown (and emptied) the table.
+  if (collisionTableSize != tableSize) collisionTable.Claim(id0, id1, stamp);
 }
 
 void SVEngine::WarnContactLimit() {
@@ -262,11 +264,13 @@ void SVEngine::ReleaseContacts() {
   for (SVRigidbody* b : rigidbodies) b->contactNodes.clear();
   // Bodies outside the registry (a disabled body component) may have been
   // handed contacts too; the contacts' own weak handles reach them safely.
-  for (int i = 0; i < currentContact; ++i) {
-    SVContact* c = contactsPool[std::size_t(i)];
-    if (SVRigidbody* b = c->body0.get()) b->contactNodes.clear();
-    if (SVRigidbody* b = c->body1.get()) b->contactNodes.clear();
-  }
+  if (contactsOutsideRegistry)
+    for (int i = 0; i < currentContact; ++i) {
+      SVContact* c = contactsPool[std::size_t(i)];
+      if (SVRigidbody* b = c->body0.get()) b->contactNodes.clear();
+      if (SVRigidbody* b = c->body1.get()) b->contactNodes.clear();
+    }
+  contactsOutsideRegistry = false;
   currentContact = 0;
 }
 

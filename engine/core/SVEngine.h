@@ -38,6 +38,15 @@ struct ProcessIslandsStruct {
   std::vector<SVRigidbody*> body;   // bodies of the island being built, in discovery order
   std::vector<SVJoint*> joint;      // its joints and contacts, in discovery order
   std::vector<SVRigidbody*> stack;  // found but not yet expanded
+  // Small islands found but not yet solved, solved together (one solve of
+  // consecutive islands in island order): their bodies and joints with rows
+  // island after island, the joints' rows counted from the group's first row,
+  // and where each island's rows end.
+  std::vector<SVRigidbody*> groupBody;
+  std::vector<SVJoint*> groupJoint;
+  std::vector<Info1> groupInfo;
+  std::vector<int> groupRowEnd;
+  int groupRows = 0;
 };
 
 // One island of a pass whose islands are solved at once, as ranges of the
@@ -85,6 +94,10 @@ class SVEngine : public Singleton<SVEngine> {
   // Rows times sweeps (about 10 ns each) that make it worth waking another
   // thread for a pass's islands; below it they are solved in turn.
   static constexpr int MIN_WORK_PER_THREAD = 20000;
+  // Islands solved in turn with fewer rows than this are gathered and solved
+  // together, up to GROUP_ROWS rows in a solve.
+  static constexpr int GROUP_ISLAND_ROWS = 1024;
+  static constexpr int GROUP_ROWS = 4096;
 
   // Settings
   int LAYER_STATIC = 8;    // colliders without a body, disabled bodies
@@ -150,6 +163,9 @@ class SVEngine : public Singleton<SVEngine> {
   void RegisterCollision(SVCollider* col0, SVCollider* col1);
   SVCollision* getNextCollision();
   SVContact* getNextContact();
+  // Contacts of this pass went to a body outside the registry: the next
+  // release also empties the lists of every contact's bodies.
+  void ContactsGivenOutsideRegistry() { contactsOutsideRegistry = true; }
 
   // Pending one-time set-up: scale resets, colliders, body masses, joints.
   void ResetTransformsAndInitColliders();
@@ -201,6 +217,7 @@ class SVEngine : public Singleton<SVEngine> {
   std::vector<SVContact*> contactsPool;
   int currentContact = 0;
   int maxNumContacts = 0;
+  bool contactsOutsideRegistry = false;
   std::vector<std::unique_ptr<SVCollision>> collisionsPool;
   int currentCollision = 0;
   int maxNumCollisions = 0;
@@ -232,8 +249,13 @@ class SVEngine : public Singleton<SVEngine> {
   // One island's solve once its rows are counted: joint[k] fills rows
   // jinfo[k].ofs onward of m. Feedback goes to the joints' records, or with
   // feedbackOut to consecutive records there, in joint order.
+  // With rowEnd, the rows are those of several islands solved together,
+  // island k's ending at rowEnd[k] (see SOR_LCP_Managed).
   void SolveIsland(std::span<SVRigidbody* const> body, std::span<SVJoint* const> joint, std::span<const Info1> jinfo,
-                   int m, const StepContext& step, QuickStepperStruct2& work, JointFeedback* feedbackOut);
+                   int m, const StepContext& step, QuickStepperStruct2& work, JointFeedback* feedbackOut,
+                   std::span<const int> rowEnd = {});
+  // Solves the small islands gathered in p, if any, and marks their bodies solved.
+  void SolveGroup(const StepContext& step);
   void CheckLayers() const;
   void TrimPools();
   void WarnContactLimit();

@@ -16,25 +16,41 @@ HOST_DEFINE_COMPONENT(LogoGUI, "SV.LogoGUI") {
 }
 
 host::Rect LogoGUI::ScreenRect(int screenWidth, int screenHeight) const {
-  const float aspect = texture && texture->height() > 0 ? float(texture->width()) / float(texture->height()) : 0.0f;
+  float aspect = texture && texture->height() > 0 ? float(texture->width()) / float(texture->height()) : 0.0f;
+  if (!texture && engineLogo) aspect = float(Logo::WIDTH) / float(Logo::HEIGHT);
   return {float(screenWidth) - pos.x, float(screenHeight) - pos.y, height * aspect, height};
 }
 
 void LogoGUI::OnGui() {
+  if (!texture && engineLogo) {
+    texture = Logo::Image();
+    engineLogo = texture != nullptr;  // a picture that cannot be had is not asked for every frame
+  }
   if (!texture) return;
   host::Gui::DrawTexture(ScreenRect(host::Screen::width(), host::Screen::height()), texture);
 }
+
+namespace {
+bool decoded = false;
+
+bool ResourceUsable() {
+  return EmbeddedResources::Find(Logo::RESOURCE).size() == std::size_t(Logo::WIDTH) * Logo::HEIGHT * 3;
+}
+}  // namespace
+
+bool Logo::ImageDecoded() { return decoded; }
 
 std::shared_ptr<const host::Texture> Logo::Image() {
   // Decoded on first use only: every world creation shows the logo, and the
   // picture never changes.
   static const std::shared_ptr<const host::Texture> image = []() -> std::shared_ptr<const host::Texture> {
     std::span<const std::uint8_t> raw = EmbeddedResources::Find(RESOURCE);
-    if (raw.size() != std::size_t(WIDTH) * HEIGHT * 3) {
+    if (!ResourceUsable()) {
       host::Log::Error(std::string("Logo: the resource ") + RESOURCE + " is missing or not " + std::to_string(WIDTH) +
                        " x " + std::to_string(HEIGHT) + " RGB");
       return nullptr;
     }
+    decoded = true;
     auto texture = std::make_shared<host::Texture>(WIDTH, HEIGHT);
     texture->name = "SolvaneEngineLogo";
     // Straight into the texture: a second full-size copy of the picture
@@ -60,8 +76,10 @@ Logo::Logo() {
 Logo::Logo(host::Scene& scene) { Build(scene); }
 
 void Logo::Build(host::Scene& scene) {
-  std::shared_ptr<const host::Texture> image = Image();
-  if (!image) return;
+  if (!ResourceUsable()) {
+    Image();  // says what is wrong with it
+    return;
+  }
   // Hidden from the scene lists and the inspector, and never saved with the scene.
   const host::HideFlags flags = host::HideFlags::HideInHierarchy | host::HideFlags::HideInInspector |
                                 host::HideFlags::DontSaveInEditor | host::HideFlags::DontSaveInBuild;
@@ -69,7 +87,7 @@ void Logo::Build(host::Scene& scene) {
   auto* gui = object_->AddComponent<LogoGUI>();
   gui->height = 50.0f;
   gui->pos = {100.0f, 100.0f};
-  gui->texture = std::move(image);
+  gui->engineLogo = true;  // the picture itself when it is first drawn
 }
 
 }  // namespace SV

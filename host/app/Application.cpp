@@ -227,10 +227,30 @@ void Application::RebuildDispatchList() {
     if (s->live_)
       for (SceneObject* root : s->roots_) Lifecycle::CollectComponents(*root, scratch_);
   dispatch_.clear();
+  orders_.clear();
+  constexpr size_t kFewOrders = 32;
   for (Component* c : scratch_)
-    if (c->enabledCalled_) dispatch_.push_back({c->Type().executionOrder, c->hooks_, c});
-  std::stable_sort(dispatch_.begin(), dispatch_.end(),
-                   [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    if (c->enabledCalled_) {
+      int order = c->Type().executionOrder;
+      dispatch_.push_back({order, c->hooks_, c});
+      if (orders_.size() <= kFewOrders && std::find(orders_.begin(), orders_.end(), order) == orders_.end())
+        orders_.push_back(order);
+    }
+  if (orders_.size() > kFewOrders) {
+    std::stable_sort(dispatch_.begin(), dispatch_.end(),
+                     [](const Entry& a, const Entry& b) { return a.order < b.order; });
+  } else if (orders_.size() > 1) {
+    // A scene has a handful of execution orders: each component goes into
+    // its order's run, hierarchy order kept within it (a stable counting sort).
+    std::sort(orders_.begin(), orders_.end());
+    size_t start[kFewOrders + 1] = {};
+    auto rank = [&](int order) { return size_t(std::lower_bound(orders_.begin(), orders_.end(), order) - orders_.begin()); };
+    for (const Entry& e : dispatch_) ++start[rank(e.order) + 1];
+    for (size_t k = 1; k <= orders_.size(); ++k) start[k] += start[k - 1];
+    placed_.resize(dispatch_.size());
+    for (const Entry& e : dispatch_) placed_[start[rank(e.order)]++] = e;
+    dispatch_.swap(placed_);
+  }
   dispatchDirty_ = false;
 }
 

@@ -157,6 +157,8 @@ class Application {
   std::vector<Entry> dispatch_;
   std::vector<Component*> snapshot_;  // the list one hook pass walks
   std::vector<Component*> scratch_;   // used while rebuilding
+  std::vector<Entry> placed_;         // used while rebuilding
+  std::vector<int> orders_;           // the distinct execution orders, while rebuilding
   int dispatchDepth_ = 0;
   bool dispatchDirty_ = true;
   bool startsPending_ = false;

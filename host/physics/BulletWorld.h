@@ -82,11 +82,15 @@ struct PhysicsWorld::Impl {
   };
 
   // Drops the narrowphase of trigger pairs: they are reported from their boxes.
+  // Trigger and static objects sleep in Bullet while they stay put (so that
+  // Bullet skips their boxes), yet count as awake here: a pair of a resting
+  // volume and a sleeping body is tested as before.
   struct Dispatcher : btCollisionDispatcher {
     using btCollisionDispatcher::btCollisionDispatcher;
+    static bool Awake(const btCollisionObject* o) { return o->getUserIndex2() != kBodyObject || o->isActive(); }
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
       if (a->getUserIndex2() == kTriggerObject && b->getUserIndex2() == kTriggerObject) return false;
-      if (!a->isActive() && !b->isActive()) return false;
+      if (!Awake(a) && !Awake(b)) return false;
       return true;
     }
   };
@@ -114,11 +118,18 @@ struct PhysicsWorld::Impl {
     }
   };
 
+  // What one step tells, in the order it is told. Begin, stay and collision
+  // reports refer to a pair of this step (current), an end to one of the
+  // previous step; a collision's contact data sit apart, so that the many
+  // overlap reports of a large scene take 8 bytes each.
   enum class EventType : std::uint8_t { OverlapBegin, OverlapStay, OverlapEnd, CollisionBegin };
   struct Event {
     EventType type;
-    Pair pair;
-    int firstContact = 0;  // CollisionBegin: contacts seen from volume a
+    std::uint32_t index;  // in current, previous (OverlapEnd) or collisionEvents (CollisionBegin)
+  };
+  struct CollisionEvent {
+    std::uint32_t pair;    // in current
+    int firstContact = 0;  // contacts seen from volume a
     int contactCount = 0;
     Vec3 impulse;          // seen from volume a
     Vec3 velocityA;        // linear velocities of the two sides at the start of the step
@@ -166,7 +177,7 @@ struct PhysicsWorld::Impl {
   void AddPair(int va, int vb, bool collision, const btPersistentManifold* m);
   int FilterGroup(int layer) const { return int(1u << (layer & 31)); }
   int FilterMask(int layer) const { return int(overlapMask[layer & 31]); }
-  void FillCollision(const Event& ev, bool fromA, HostCollision& out);
+  void FillCollision(const CollisionEvent& ev, const Pair& p, bool fromA, HostCollision& out);
   template <class Fn>
   void Tell(HookBit hook, std::uint32_t slot, std::uint32_t gen, std::uint32_t otherSlot, std::uint32_t otherGen,
             Fn&& fn);
@@ -207,7 +218,10 @@ struct PhysicsWorld::Impl {
 
   // Reused from step to step.
   std::vector<Pair> current, previous;
+  std::vector<Pair> solidPairs;  // pairs with a solid volume, gathered apart from the trigger pairs
   std::vector<Event> events;
+  std::vector<CollisionEvent> collisionEvents;
+  std::vector<std::uint64_t> triggerKeys, keyScratch;  // trigger pairs of this step, sorted by a radix sort
   std::vector<int> syncScratch;
   std::vector<HostContactPoint> contacts;
   HostCollision collision;

@@ -43,12 +43,51 @@ int PhysicsWorld::Impl::VolumeOfObject(const btCollisionObject* o, int childInde
 void PhysicsWorld::Impl::AddPair(int va, int vb, bool isCollision, const btPersistentManifold* m) {
   if (va == vb || va < 0 || vb < 0) return;
   if (va > vb) std::swap(va, vb);
-  current.push_back({(std::uint64_t(std::uint32_t(va)) << 32) | std::uint32_t(vb), std::uint32_t(va),
+  solidPairs.push_back({(std::uint64_t(std::uint32_t(va)) << 32) | std::uint32_t(vb), std::uint32_t(va),
                      volumes[size_t(va)].gen, std::uint32_t(vb), volumes[size_t(vb)].gen, isCollision, m});
 }
 
+namespace {
+
+// Sorts keys a << 32 | b with a, b < 2^bits: least significant digit first,
+// 11 bits a pass over the packed a << bits | b, so a scene of a few thousand
+// volumes takes two or three linear passes instead of a comparison sort.
+void RadixSortPairKeys(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& scratch, int bits) {
+  const size_t n = keys.size();
+  if (n < 64) {
+    std::sort(keys.begin(), keys.end());
+    return;
+  }
+  const std::uint64_t low = (std::uint64_t(1) << bits) - 1;
+  for (std::uint64_t& k : keys) k = ((k >> 32) << bits) | (k & low);
+  scratch.resize(n);
+  constexpr int kDigit = 11;
+  constexpr size_t kBuckets = size_t(1) << kDigit;
+  size_t count[kBuckets];
+  std::uint64_t* from = keys.data();
+  std::uint64_t* to = scratch.data();
+  for (int shift = 0; shift < 2 * bits; shift += kDigit) {
+    std::fill(count, count + kBuckets, size_t(0));
+    for (size_t i = 0; i < n; ++i) ++count[(from[i] >> shift) & (kBuckets - 1)];
+    size_t sum = 0;
+    for (size_t& c : count) {
+      size_t here = c;
+      c = sum;
+      sum += here;
+    }
+    for (size_t i = 0; i < n; ++i) to[count[(from[i] >> shift) & (kBuckets - 1)]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != keys.data()) std::copy(from, from + n, keys.data());
+  for (std::uint64_t& k : keys) k = ((k >> bits) << 32) | (k & low);
+}
+
+}  // namespace
+
 void PhysicsWorld::Impl::GatherPairs() {
   current.clear();
+  solidPairs.clear();
+  triggerKeys.clear();
   // Trigger against trigger: the broadphase pairs whose exact boxes overlap or
   // come within the contact offset. Boxes resting face to face touch exactly,
   // and rounding would otherwise drop such a pair for a step now and then.
@@ -58,12 +97,15 @@ void PhysicsWorld::Impl::GatherPairs() {
     auto* a = static_cast<const btCollisionObject*>(p.m_pProxy0->m_clientObject);
     auto* b = static_cast<const btCollisionObject*>(p.m_pProxy1->m_clientObject);
     if (a->getUserIndex2() != kTriggerObject || b->getUserIndex2() != kTriggerObject) continue;
-    const WorldBox& ea = boxes[size_t(a->getUserIndex())];
-    const WorldBox& eb = boxes[size_t(b->getUserIndex())];
+    std::uint32_t va = std::uint32_t(a->getUserIndex()), vb = std::uint32_t(b->getUserIndex());
+    const WorldBox& ea = boxes[va];
+    const WorldBox& eb = boxes[vb];
     const float o = kContactOffset;
     if (ea.min.x <= eb.max.x + o && ea.max.x + o >= eb.min.x && ea.min.y <= eb.max.y + o &&
-        ea.max.y + o >= eb.min.y && ea.min.z <= eb.max.z + o && ea.max.z + o >= eb.min.z)
-      AddPair(a->getUserIndex(), b->getUserIndex(), false, nullptr);
+        ea.max.y + o >= eb.min.y && ea.min.z <= eb.max.z + o && ea.max.z + o >= eb.min.z && va != vb) {
+      if (va > vb) std::swap(va, vb);
+      triggerKeys.push_back((std::uint64_t(va) << 32) | vb);
+    }
   }
   // Pairs with a solid volume: the contact points of the narrowphase.
   const int n = dispatcher.getNumManifolds();
@@ -83,62 +125,85 @@ void PhysicsWorld::Impl::GatherPairs() {
       AddPair(va, vb, !overlap, m);
     }
   }
-  std::sort(current.begin(), current.end());
-  current.erase(std::unique(current.begin(), current.end(), [](const Pair& x, const Pair& y) { return x.SameAs(y); }),
-                current.end());
+  std::sort(solidPairs.begin(), solidPairs.end());
+  solidPairs.erase(
+      std::unique(solidPairs.begin(), solidPairs.end(), [](const Pair& x, const Pair& y) { return x.SameAs(y); }),
+      solidPairs.end());
+
+  // Each broadphase pair is there once and every slot has one generation in a
+  // step, so the keys alone order the trigger pairs; they are merged with the
+  // (usually few) solid ones.
+  int bits = 1;
+  while (bits < 32 && (size_t(1) << bits) < volumes.size()) ++bits;
+  RadixSortPairKeys(triggerKeys, keyScratch, bits);
+  current.reserve(solidPairs.size() + triggerKeys.size());
+  size_t s = 0;
+  for (std::uint64_t key : triggerKeys) {
+    std::uint32_t va = std::uint32_t(key >> 32), vb = std::uint32_t(key);
+    Pair p{key, va, volumes[va].gen, vb, volumes[vb].gen, false, nullptr};
+    while (s < solidPairs.size() && solidPairs[s] < p) current.push_back(solidPairs[s++]);
+    current.push_back(p);
+  }
+  current.insert(current.end(), solidPairs.begin() + std::ptrdiff_t(s), solidPairs.end());
 }
 
 void PhysicsWorld::Impl::Classify() {
   events.clear();
+  collisionEvents.clear();
   contacts.clear();
   auto velocityOf = [&](std::uint32_t slot) {
     int b = volumes[slot].body;
     return b >= 0 && bodies[size_t(b)].rb && !bodies[size_t(b)].kinematic ? bodies[size_t(b)].stepVelocity : Vec3{};
   };
-  auto begin = [&](const Pair& p) {
-    Event ev{p.collision ? EventType::CollisionBegin : EventType::OverlapBegin, p, 0, 0, Vec3{}, Vec3{}, Vec3{}};
-    if (p.collision) {
-      // Contact points of this volume pair, seen from volume a. The manifold
-      // normal points from its second object towards its first.
-      ev.firstContact = int(contacts.size());
-      const btPersistentManifold* m = p.manifold;
-      for (int j = 0; j < m->getNumContacts(); ++j) {
-        const btManifoldPoint& pt = m->getContactPoint(j);
-        if (pt.getDistance() > kContactOffset) continue;
-        int v0 = VolumeOfObject(m->getBody0(), pt.m_index0, pt.getPositionWorldOnA());
-        int v1 = VolumeOfObject(m->getBody1(), pt.m_index1, pt.getPositionWorldOnB());
-        float sign;
-        if (std::uint32_t(v0) == p.a && std::uint32_t(v1) == p.b) {
-          sign = 1.0f;
-        } else if (std::uint32_t(v1) == p.a && std::uint32_t(v0) == p.b) {
-          sign = -1.0f;
-        } else {
-          continue;
-        }
-        HostContactPoint c;
-        c.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
-        c.normal = FromBt(pt.m_normalWorldOnB) * sign;
-        c.separation = pt.getDistance();
-        contacts.push_back(c);
-        ev.impulse += c.normal * pt.getAppliedImpulse();
-      }
-      ev.contactCount = int(contacts.size()) - ev.firstContact;
-      ev.velocityA = velocityOf(p.a);
-      ev.velocityB = velocityOf(p.b);
+  auto begin = [&](std::uint32_t index) {
+    const Pair& p = current[index];
+    if (!p.collision) {
+      events.push_back({EventType::OverlapBegin, index});
+      return;
     }
-    events.push_back(ev);
+    // Contact points of this volume pair, seen from volume a. The manifold
+    // normal points from its second object towards its first.
+    CollisionEvent ev;
+    ev.pair = index;
+    ev.firstContact = int(contacts.size());
+    const btPersistentManifold* m = p.manifold;
+    for (int j = 0; j < m->getNumContacts(); ++j) {
+      const btManifoldPoint& pt = m->getContactPoint(j);
+      if (pt.getDistance() > kContactOffset) continue;
+      int v0 = VolumeOfObject(m->getBody0(), pt.m_index0, pt.getPositionWorldOnA());
+      int v1 = VolumeOfObject(m->getBody1(), pt.m_index1, pt.getPositionWorldOnB());
+      float sign;
+      if (std::uint32_t(v0) == p.a && std::uint32_t(v1) == p.b) {
+        sign = 1.0f;
+      } else if (std::uint32_t(v1) == p.a && std::uint32_t(v0) == p.b) {
+        sign = -1.0f;
+      } else {
+        continue;
+      }
+      HostContactPoint c;
+      c.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+      c.normal = FromBt(pt.m_normalWorldOnB) * sign;
+      c.separation = pt.getDistance();
+      contacts.push_back(c);
+      ev.impulse += c.normal * pt.getAppliedImpulse();
+    }
+    ev.contactCount = int(contacts.size()) - ev.firstContact;
+    ev.velocityA = velocityOf(p.a);
+    ev.velocityB = velocityOf(p.b);
+    events.push_back({EventType::CollisionBegin, std::uint32_t(collisionEvents.size())});
+    collisionEvents.push_back(ev);
   };
   size_t i = 0, j = 0;
   while (i < previous.size() || j < current.size()) {
     if (j == current.size() || (i < previous.size() && previous[i] < current[j])) {
-      const Pair& p = previous[i++];
+      const Pair& p = previous[i];
       if (!p.collision && VolumeLive(p.a, p.genA) && VolumeLive(p.b, p.genB))
-        events.push_back({EventType::OverlapEnd, p, 0, 0, Vec3{}, Vec3{}, Vec3{}});
+        events.push_back({EventType::OverlapEnd, std::uint32_t(i)});
+      ++i;
     } else if (i == previous.size() || current[j] < previous[i]) {
-      begin(current[j++]);
+      begin(std::uint32_t(j++));
     } else {
-      const Pair& p = current[j];
-      if (!p.collision) events.push_back({EventType::OverlapStay, p, 0, 0, Vec3{}, Vec3{}, Vec3{}});
+      if (!current[j].collision) events.push_back({EventType::OverlapStay, std::uint32_t(j)});
       ++i;
       ++j;
     }
@@ -172,9 +237,9 @@ void PhysicsWorld::Impl::Tell(HookBit hook, std::uint32_t slot, std::uint32_t ge
   }
 }
 
-void PhysicsWorld::Impl::FillCollision(const Event& ev, bool fromA, HostCollision& out) {
-  std::uint32_t self = fromA ? ev.pair.a : ev.pair.b;
-  std::uint32_t other = fromA ? ev.pair.b : ev.pair.a;
+void PhysicsWorld::Impl::FillCollision(const CollisionEvent& ev, const Pair& p, bool fromA, HostCollision& out) {
+  std::uint32_t self = fromA ? p.a : p.b;
+  std::uint32_t other = fromA ? p.b : p.a;
   const VolumeEntry& se = volumes[self];
   const VolumeEntry& oe = volumes[other];
   out.thisVolume = se.volume;
@@ -196,8 +261,14 @@ void PhysicsWorld::Impl::FillCollision(const Event& ev, bool fromA, HostCollisio
 }
 
 void PhysicsWorld::Impl::Deliver() {
-  for (const Event& ev : events) {
-    const Pair& p = ev.pair;
+  const bool dropped = pairsDropped;
+  for (size_t e = 0; e < events.size(); ++e) {
+    // A report that tears the scene down drops the pairs: nothing more is told.
+    if (pairsDropped != dropped) return;
+    const Event ev = events[e];
+    const Pair p = ev.type == EventType::OverlapEnd ? previous[ev.index]
+                   : ev.type == EventType::CollisionBegin ? current[collisionEvents[ev.index].pair]
+                                                          : current[ev.index];
     switch (ev.type) {
       case EventType::OverlapBegin: {
         auto fn = [](Component& c, Volume& other) { c.OnOverlapBegin(other); };
@@ -218,13 +289,14 @@ void PhysicsWorld::Impl::Deliver() {
         break;
       }
       case EventType::CollisionBegin: {
+        const CollisionEvent& ce = collisionEvents[ev.index];
         auto fn = [this](Component& c, Volume&) { c.OnHostCollision(collision); };
         if (VolumeLive(p.a, p.genA) && VolumeLive(p.b, p.genB)) {
-          FillCollision(ev, true, collision);
+          FillCollision(ce, p, true, collision);
           Tell(kHookHostCollision, p.a, p.genA, p.b, p.genB, fn);
         }
         if (VolumeLive(p.a, p.genA) && VolumeLive(p.b, p.genB)) {
-          FillCollision(ev, false, collision);
+          FillCollision(ce, p, false, collision);
           Tell(kHookHostCollision, p.b, p.genB, p.a, p.genA, fn);
         }
         break;

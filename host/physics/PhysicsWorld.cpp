@@ -70,6 +70,10 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o)
                                 ~btCollisionDispatcher::CD_DISABLE_CONTACTPOOL_DYNAMIC_ALLOCATION);
   world.getPairCache()->setOverlapFilterCallback(&filter);
   world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+  // Bullet updates the boxes of awake objects only: a volume that did not move
+  // since the last step sleeps on Bullet's side (SyncVolume), and its tree leaf
+  // is left alone.
+  world.setForceUpdateAllAabbs(false);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -405,7 +409,10 @@ void PhysicsWorld::Impl::SyncVolume(int slot) {
     BuildVolume(slot);
     return;
   }
-  if (!moved && v->center == e.center) return;
+  if (!moved && v->center == e.center) {
+    if (e.object) e.object->setActivationState(ISLAND_SLEEPING);
+    return;
+  }
   e.matrix = m;
   e.absScale = absScale;
   e.center = v->center;
@@ -414,6 +421,7 @@ void PhysicsWorld::Impl::SyncVolume(int slot) {
   UpdateWorldBox(e);
   if (e.object) {
     e.object->setWorldTransform(btTransform(ToBt(e.worldRot), ToBt(e.worldPos)));
+    e.object->setActivationState(ACTIVE_TAG);
   } else if (e.solidChild) {
     // A part that moved within its body changes the body's shape.
     const Transform& bt = bodies[size_t(e.body)].body->transform();
@@ -512,6 +520,9 @@ void PhysicsWorld::Impl::WriteBack() {
     rb.clearForces();
     const btTransform& t = rb.getWorldTransform();
     if (t == e.lastWritten) continue;
+    // A body that fell asleep in this step moved after Bullet took its box;
+    // asleep, it would keep that box.
+    if (!rb.isActive()) world.updateSingleAabb(&rb);
     e.lastWritten = t;
     btTransform pose = t * e.comFrame.inverse();
     Transform& tr = e.body->transform();

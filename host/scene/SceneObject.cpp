@@ -13,17 +13,20 @@ SceneObject::SceneObject(Scene& scene, std::string objectName)
 
 SceneObject::~SceneObject() = default;
 
-bool SceneObject::activeInHierarchy() const {
-  for (const SceneObject* o = this;; o = &o->transform_.parent_->owner_) {
-    if (!o->activeSelf_) return false;
-    if (!o->transform_.parent_) return true;
-  }
+void SceneObject::RefreshActiveInHierarchy() {
+  const Transform* parent = transform_.parent_;
+  bool active = activeSelf_ && (!parent || parent->owner_.activeInHierarchy_);
+  // The descendants' states follow from this one's: unchanged, they are too.
+  if (active == activeInHierarchy_) return;
+  activeInHierarchy_ = active;
+  for (Transform* c : transform_.children_) c->owner_.RefreshActiveInHierarchy();
 }
 
 void SceneObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   bool before = activeInHierarchy();
   activeSelf_ = active;
+  RefreshActiveInHierarchy();
   if (before != activeInHierarchy()) Lifecycle::SyncTree(*this);
 }
 
@@ -80,6 +83,7 @@ SceneObject* SceneObject::CreateIn(Scene& scene, std::string name, Transform* pa
   // Linked directly: a new object has no pose to keep and no listeners.
   o->transform_.parent_ = parent;
   parent->children_.push_back(&o->transform_);
+  o->activeInHierarchy_ = parent->owner_.activeInHierarchy_;
   Lifecycle::NotifyChildrenChanged(parent->owner_);
   return o;
 }

@@ -27,7 +27,9 @@ class SceneObject : public Object {
   Scene& scene() const { return *scene_; }
 
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  // Active itself and every ancestor active (kept up to date as objects are
+  // activated and moved in the hierarchy: the reports ask it for every pair).
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   // Activates or deactivates this object and, recursively in hierarchy order,
   // the components of it and its children.
   void SetActive(bool active);
@@ -101,10 +103,14 @@ class SceneObject : public Object {
   // Visits every object of every loaded scene, hierarchy order, until visit
   // returns true; inactive subtrees are skipped unless includeInactive.
   static bool VisitLoaded(bool includeInactive, bool (*visit)(SceneObject&, void*), void* context);
+  // Recomputes activeInHierarchy of this object and its descendants from
+  // their activeSelf and this object's parent.
+  void RefreshActiveInHierarchy();
   Scene* scene_;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
   bool dead_ = false;    // being freed
   bool queued_ = false;  // in the application's destruction queue
 };

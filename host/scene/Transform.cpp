@@ -163,6 +163,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   } else {
     target.roots_.push_back(&me);
   }
+  me.RefreshActiveInHierarchy();
   if (worldPositionStays) SetLocalFromWorld(world, worldRot);
   MarkDirty();
   Lifecycle::Changed(target);

@@ -50,12 +50,14 @@ int Random::Range(int minInclusive, int maxExclusive) {
       static_cast<std::uint32_t>(static_cast<std::int64_t>(maxExclusive) - static_cast<std::int64_t>(minInclusive));
   // Reject the top values that would bias the remainder: 2^32 mod width of
   // them, which is (2^32 - width) mod width, one 32-bit division (the solver's
-  // shuffles draw millions of these a second).
-  const std::uint32_t limit = UINT32_MAX - (0u - width) % width;
-  std::uint32_t r;
-  do {
-    r = NextUInt();
-  } while (r > limit);
+  // shuffles draw millions of these a second). Fewer than width values are
+  // rejected, so none up to 2^32 - width is, and the exact bound is only
+  // needed above that: almost never for the small widths of the shuffles.
+  std::uint32_t r = NextUInt();
+  if (r > 0u - width) {
+    const std::uint32_t limit = UINT32_MAX - (0u - width) % width;
+    while (r > limit) r = NextUInt();
+  }
   return static_cast<int>(static_cast<std::int64_t>(minInclusive) + static_cast<std::int64_t>(r % width));
 }
 

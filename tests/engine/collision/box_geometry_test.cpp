@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/collision/SVBoxCollider.h"
 
@@ -216,6 +218,81 @@ TEST(IntersectRectQuad, InsideCoveringAndCrossing) {
 
   const Vec2 outside[4] = {{5, 5}, {4, 5}, {4, 4}, {5, 4}};
   EXPECT_EQ(SVBoxCollider::intersectRectQuad({1, 1}, outside, out), 0);
+}
+
+// The clip as first written (one loop over the four edge lines, each side's
+// axis chosen inside it): the unrolled clip must give its points bit for bit.
+int ClipReference(const Vec2& h, const Vec2 p[4], Vec2 ret[8]) {
+  Vec2 buffer[8];
+  const Vec2* q = p;
+  int nq = 4;
+  Vec2* r = ret;
+  int nr = 0;
+  for (int dir = 0; dir <= 1; ++dir) {
+    float hd = dir == 0 ? h.x : h.y;
+    for (int sign = -1; sign <= 1; sign += 2) {
+      r = (q == ret) ? buffer : ret;
+      nr = 0;
+      for (int i = 0; i < nq; ++i) {
+        const Vec2& cur = q[i];
+        const Vec2& next = q[i + 1 < nq ? i + 1 : 0];
+        float cd = dir == 0 ? cur.x : cur.y;
+        float nd = dir == 0 ? next.x : next.y;
+        bool curIn = sign * cd < hd;
+        bool nextIn = sign * nd < hd;
+        if (curIn) {
+          r[nr++] = cur;
+          if (nr == 8) goto done;
+        }
+        if (curIn != nextIn) {
+          float co = dir == 0 ? cur.y : cur.x;
+          float no = dir == 0 ? next.y : next.x;
+          float other = co + (no - co) / (nd - cd) * (sign * hd - cd);
+          r[nr++] = dir == 0 ? Vec2{sign * hd, other} : Vec2{other, sign * hd};
+          if (nr == 8) goto done;
+        }
+      }
+      q = r;
+      nq = nr;
+    }
+  }
+done:
+  if (r != ret)
+    for (int i = 0; i < nr; ++i) ret[i] = r[i];
+  return nr;
+}
+
+TEST(IntersectRectQuad, SameBitsAsTheLoopedClipOnRandomQuads) {
+  std::uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1 << 24);  // [0, 1)
+  };
+  int counts[9] = {};
+  for (int trial = 0; trial < 20000; ++trial) {
+    const Vec2 h{0.05f + next(), 0.05f + next()};
+    Vec2 quad[4];
+    if (trial % 4 == 3) {
+      // Corners on the rectangle's edge lines, as faces at rest give them.
+      for (Vec2& c : quad) c = {(next() < 0.5f ? -1.0f : 1.0f) * h.x, (next() < 0.5f ? -1.0f : 1.0f) * h.y};
+    } else {
+      // A turned, shifted rectangle: the incident face seen in the reference plane.
+      const float a = next() * 6.2831855f, ex = 0.05f + 1.5f * next(), ey = 0.05f + 1.5f * next();
+      const Vec2 c{2.0f * next() - 1.0f, 2.0f * next() - 1.0f};
+      const Vec2 u{std::cos(a) * ex, std::sin(a) * ex}, v{-std::sin(a) * ey, std::cos(a) * ey};
+      quad[0] = c + u + v;
+      quad[1] = c - u + v;
+      quad[2] = c - u - v;
+      quad[3] = c + u - v;
+    }
+    Vec2 want[8], got[8];
+    const int n = ClipReference(h, quad, want);
+    ASSERT_EQ(SVBoxCollider::intersectRectQuad(h, quad, got), n) << trial;
+    counts[n] += 1;
+    for (int i = 0; i < n; ++i)
+      ASSERT_TRUE(std::memcmp(&want[i], &got[i], sizeof(Vec2)) == 0) << trial << " point " << i;
+  }
+  for (int n : {0, 4, 6, 8}) EXPECT_GT(counts[n], 50) << n;  // every kind of outcome was met
 }
 
 TEST(CullPoints, PicksOppositeCornerAndSpreadsPicks) {

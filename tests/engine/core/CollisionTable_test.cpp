@@ -48,5 +48,28 @@ TEST(CollisionTable, ResetAndABackwardsStampForgetEverything) {
   EXPECT_EQ(t.Get(6, 7), 10);
 }
 
+// The world's check: the first report of a pair in a tick claims it, every
+// later one (either order, right after or after other pairs) is refused.
+TEST(CollisionTable, ClaimTakesEachPairOncePerTick) {
+  CollisionTable t;
+  t.Reset(3000);
+  EXPECT_TRUE(t.Claim(3, 7, 2));
+  EXPECT_FALSE(t.Claim(7, 3, 2));  // the second report, straight after
+  EXPECT_TRUE(t.Claim(1, 2, 2));
+  EXPECT_FALSE(t.Claim(3, 7, 2));  // after another pair
+  EXPECT_EQ(t.Get(7, 3), 2);
+  EXPECT_TRUE(t.Claim(3, 7, 3));   // the next tick
+  EXPECT_FALSE(t.Claim(3, 7, 3));
+  EXPECT_EQ(t.Get(1, 2), 0);
+  t.Reset(3000);
+  EXPECT_TRUE(t.Claim(3, 7, 3));   // a reset forgets the last claim too
+  // Across growth every pair is claimed exactly once.
+  int claimed = 0;
+  for (int round = 0; round < 2; ++round)
+    for (int a = 0; a < 3000; ++a)
+      for (int k = 1; k <= 4; ++k) claimed += t.Claim(a, (a + k * 11) % 3000, 4) ? 1 : 0;
+  EXPECT_EQ(claimed, 3000 * 4);
+}
+
 }  // namespace
 }  // namespace SV

@@ -369,6 +369,66 @@ TEST(QuickStepSweepsTest, SolvesOfShrinkingAndGrowingIslandsMatchInOneWorld) {
   }
 }
 
+TEST(QuickStepSweepsTest, IslandsSolvedTogetherMatchTheirSolvesInTurn) {
+  // Islands side by side in one solve (bodies and rows island after island),
+  // among them empty ones, against each solved alone in island order: every
+  // island's rows, order and bodies, and the draws taken in all.
+  std::mt19937 gen(31u);
+  for (int its : {1, 10, 64}) {
+    for (int kernelIndex = 0; kernelIndex < 3; ++kernelIndex) {
+      const SweepKernel kernel = kKernels[kernelIndex];
+      SCOPED_TRACE(std::string(KernelName(kernel)) + ", iterations " + std::to_string(its));
+      KernelScope scope(kernel);
+      QuickStepParameters qs;
+      qs.num_iterations = its;
+      std::vector<Island> islands;
+      for (int joints : {40, 0, 3, 1, 90, 25}) islands.push_back(RandomIsland(gen, joints == 0 ? 1 : 8, joints, false));
+      Island together;
+      std::vector<int> rowEnd, rowFirst, bodyFirst;
+      for (const Island& island : islands) {
+        const int r0 = int(together.J.size()), b0 = int(together.binfo.size());
+        rowFirst.push_back(r0);
+        bodyFirst.push_back(b0);
+        for (Constraint r : island.J) {
+          r.b1 += b0;
+          r.b2 = r.b2 >= 0 ? r.b2 + b0 : -1;
+          r.findex = r.findex >= 0 ? r.findex + r0 : -1;
+          together.J.push_back(r);
+        }
+        together.binfo.insert(together.binfo.end(), island.binfo.begin(), island.binfo.end());
+        rowEnd.push_back(int(together.J.size()));
+      }
+      const int seed = 77 + its;
+      host::Random::InitState(seed);
+      std::vector<Island> alone = islands;
+      for (Island& island : alone)
+        ReferenceSolve(int(island.J.size()), island.J, int(island.binfo.size()), island.binfo, qs);
+      const host::Random::State refState = host::Random::GetState();
+
+      host::Random::InitState(seed);
+      SweepWork work;
+      SOR_LCP_Managed(int(together.J.size()), together.J, int(together.binfo.size()), together.binfo, qs, work,
+                      &SharedGenerator, rowEnd);
+      EXPECT_TRUE(host::Random::GetState() == refState);
+      for (std::size_t k = 0; k < islands.size(); ++k) {
+        SCOPED_TRACE("island " + std::to_string(k));
+        const Island& ref = alone[k];
+        for (std::size_t i = 0; i < ref.J.size(); ++i) {
+          Constraint got = together.J[std::size_t(rowFirst[k]) + i];
+          got.b1 -= bodyFirst[k];
+          got.b2 = got.b2 >= 0 ? got.b2 - bodyFirst[k] : -1;
+          got.findex = got.findex >= 0 ? got.findex - rowFirst[k] : -1;
+          got.order -= rowFirst[k];
+          ExpectSameRow(got, ref.J[i]);
+        }
+        for (std::size_t i = 0; i < ref.binfo.size(); ++i)
+          ExpectSameBody(together.binfo[std::size_t(bodyFirst[k]) + i], ref.binfo[i]);
+      }
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
 // ---- World scenes. ----
 
 void PutVec(std::vector<float>& out, const Vec3& v) { out.insert(out.end(), {v.x, v.y, v.z}); }

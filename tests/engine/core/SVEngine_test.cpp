@@ -258,6 +258,49 @@ TEST(SVEngineTest, PoolsAreNamedAndTrimmedOnRealTime) {
   EXPECT_EQ(c->sceneObject().name, "Contact 000");
 }
 
+// A pooled contact serves whatever pair comes next: its bodies and their
+// order follow each new pair (the floor runs no test, so the sphere's record
+// is swapped to come first), and every list it joined is emptied by the
+// next pass, also that of a body outside the registry (a disabled body
+// component whose collider still pairs).
+TEST(SVEngineTest, PooledContactsFollowEachNewPairAndAreReleasedEveryPass) {
+  WorldFixture f;
+  SVRigidbody* a = f.Body("A", Vec3{0, 0.4f, 0});
+  SVRigidbody* b = f.Body("B", Vec3{0, 1.3f, 0});
+  a->noGravity = b->noGravity = true;
+  StubSphere* sa = f.Sphere(a, 0.5f);
+  StubSphere* sb = f.Sphere(b, 0.5f);
+  StubFloor* floor = f.Floor(0.0f);
+  f.Step();
+  struct Case {
+    SVCollider *first, *second;
+    SVRigidbody *body0, *body1;
+    bool reverse;
+  } cases[] = {{sa, sb, a, b, false}, {floor, sa, a, nullptr, false}, {sb, sa, b, a, false}, {sa, floor, a, nullptr, false}};
+  for (const Case& c : cases) {
+    f.world->RegisterCollision(c.first, c.second);
+    ASSERT_EQ(f.world->ContactCount(), 1);
+    SVContact* contact = f.world->Contacts()[0];
+    EXPECT_EQ(contact->body0.get(), c.body0);
+    EXPECT_EQ(contact->body1.get(), c.body1);
+    EXPECT_EQ(contact->reverse, c.reverse);
+    EXPECT_EQ(contact->FirstBody(), c.body0);
+    EXPECT_EQ(contact->contactInfo.surface.get(), f.world->DefaultSurface());
+    f.Step();
+    EXPECT_TRUE(a->contactNodes.empty());
+    EXPECT_TRUE(b->contactNodes.empty());
+  }
+
+  b->SetEnabled(false);
+  sb->SetSVRigidbody(b);  // its collider keeps naming the disabled body
+  f.world->RegisterCollision(sb, sa);
+  ASSERT_EQ(f.world->ContactCount(), 1);
+  EXPECT_EQ(b->contactNodes.size(), 1u);
+  f.Step();
+  EXPECT_TRUE(b->contactNodes.empty());
+  EXPECT_TRUE(a->contactNodes.empty());
+}
+
 TEST(SVEngineTest, PendingSetUpRunsInOrderAndSkipsDestroyedEntries) {
   WorldFixture f;
   SVRigidbody* body = f.Body("Body", Vec3{});

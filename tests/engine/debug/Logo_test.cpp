@@ -95,6 +95,32 @@ TEST(LogoTest, ProgramWithoutADrawingBackendKeepsNoGui) {
   EXPECT_TRUE(host::Gui::drawList().items.empty());
 }
 
+TEST(LogoTest, HeadlessProgramNeverDecodesThePicture) {
+  // Each test runs in a process of its own under ctest; run together in one
+  // process, an earlier test may have decoded it already.
+  if (Logo::ImageDecoded()) GTEST_SKIP() << "decoded by an earlier test of this process";
+  RegisterEngineTypes();
+  host::ManualClock clock;
+  host::ApplicationOptions options;
+  options.clock = &clock;
+  host::Application app(options);
+  host::SceneObject::CreateIn(app.activeScene(), "World")->AddComponent<SVEngine>();
+  for (int i = 0; i < 3; ++i) {
+    clock.Advance(0.02);
+    app.RunFrame();
+  }
+  std::vector<LogoGUI*> logos = Logos(app.activeScene());
+  ASSERT_EQ(logos.size(), 1u);
+  EXPECT_FALSE(logos[0]->texture);
+  EXPECT_FALSE(Logo::ImageDecoded()) << "no GUI pass, no picture";
+  // Its place on the screen is known without the picture.
+  EXPECT_NEAR(logos[0]->ScreenRect(800, 600).width, 50.0f * 1024.0f / 645.0f, 1e-3f);
+  // The first draw takes it.
+  logos[0]->OnGui();
+  EXPECT_TRUE(Logo::ImageDecoded());
+  EXPECT_EQ(logos[0]->texture, Logo::Image());
+}
+
 TEST(LogoTest, ScreenRectFollowsPosAndHeight) {
   LogoGUI gui;
   EXPECT_EQ(gui.ScreenRect(1280, 720).height, 50.0f);

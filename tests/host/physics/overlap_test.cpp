@@ -126,6 +126,64 @@ TEST_F(OverlapTest, ReportsComeInTheOrderOfTheVolumesWhateverOrderBulletFindsThe
   EXPECT_EQ(again, expected);
 }
 
+TEST_F(OverlapTest, ManyPairsComeInVolumeOrderWhileTheyRestAndAfterOneMoves) {
+  // A 14 x 14 grid of boxes, each overlapping its eight neighbours: hundreds
+  // of pairs, so their ordering takes the large-scene path. Every seventh box
+  // is solid (its pairs with triggers come from the exact shapes and are
+  // merged with the trigger pairs). The boxes rest, and Bullet leaves resting
+  // volumes alone; their pairs are still told every step, in volume order.
+  const int side = 14;
+  auto name = [](int k) {
+    std::string n = "B";
+    n += std::to_string(k);
+    return n;
+  };
+  std::vector<SceneObject*> grid;
+  auto solid = [](int k) { return k % 7 == 3; };
+  for (int k = 0; k < side * side; ++k) {
+    SceneObject* o = Box(name(k), {float(k % side), 0, float(k / side)}, {1.2f, 1.2f, 1.2f}, !solid(k));
+    Listen(o);
+    grid.push_back(o);
+  }
+  auto expected = [&](int away) {
+    Lines out;
+    for (int a = 0; a < side * side; ++a)
+      for (int b = a + 1; b < side * side; ++b) {
+        if (a == away || b == away || (solid(a) && solid(b))) continue;
+        if (std::abs(a % side - b % side) > 1 || std::abs(a / side - b / side) > 1) continue;
+        out.push_back(name(a).append(".Stay:").append(name(b)));
+        out.push_back(name(b).append(".Stay:").append(name(a)));
+      }
+    return out;
+  };
+  Steps(1);
+  log.Take();
+  const Lines all = expected(-1);
+  ASSERT_GT(all.size(), 1000u);
+  for (int step = 0; step < 3; ++step) {
+    Steps(1);
+    EXPECT_EQ(log.Take(), all) << "resting, step " << step;
+  }
+  // One box leaves: its pairs end; back again, they begin, then stay in order.
+  const int mover = 5 * side + 6;
+  Vec3 home = grid[mover]->transform().position();
+  grid[mover]->transform().SetPosition(home + Vec3{0, 40, 0});
+  Steps(1);
+  Lines left = log.Take();
+  EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const std::string& l) { return l.find(".End:") != std::string::npos; }),
+            16);
+  left.erase(std::remove_if(left.begin(), left.end(), [](const std::string& l) { return l.find(".End:") != std::string::npos; }),
+             left.end());
+  EXPECT_EQ(left, expected(mover));
+  grid[mover]->transform().SetPosition(home);
+  Steps(2);
+  Lines back = log.Take();
+  EXPECT_EQ(std::count_if(back.begin(), back.end(), [](const std::string& l) { return l.find(".Begin:") != std::string::npos; }),
+            16);
+  back.erase(back.begin(), back.end() - std::ptrdiff_t(all.size()));
+  EXPECT_EQ(back, all);
+}
+
 TEST_F(OverlapTest, TriggerBoxesWithinTheContactOffsetPair) {
   // A column of resting boxes touches face to face; rounding must not drop the
   // pair for a step, so boxes within 0.01 of each other are reported.

@@ -1,5 +1,7 @@
 // When the host calls component hooks: scene load, enable and disable,
 // activation of hierarchies, OnStart, components added inside hooks.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "HookRecorder.h"
@@ -80,6 +82,47 @@ TEST_F(LifecycleTest, ReparentingUnderAnInactiveObjectDisables) {
   a->transform().SetParent(&off->transform());
   a->transform().SetParent(nullptr);
   EXPECT_EQ(log.Only({"Enable", "Disable"}), Lines({"A.Disable", "A.Enable"}));
+}
+
+TEST_F(LifecycleTest, ActiveInHierarchyFollowsEveryActivationAndMove) {
+  // Four levels deep; after each change every object's state is checked
+  // against its own and its ancestors' activeSelf.
+  std::vector<SceneObject*> all;
+  SceneObject* root = host.Create("R");
+  SceneObject* a = host.Create("A", &root->transform());
+  SceneObject* b = host.Create("B", &a->transform());
+  SceneObject* c = host.Create("C", &b->transform());
+  SceneObject* other = host.Create("O");
+  all = {root, a, b, c, other};
+  auto check = [&](const char* step) {
+    for (SceneObject* o : all) {
+      bool expected = true;
+      for (const Transform* t = &o->transform(); t; t = t->parent()) expected = expected && t->sceneObject().activeSelf();
+      EXPECT_EQ(o->activeInHierarchy(), expected) << step << ": " << o->name;
+    }
+  };
+  struct Op {
+    const char* what;
+    std::function<void()> run;
+  };
+  std::vector<Op> ops = {
+      {"A off", [&] { a->SetActive(false); }},
+      {"C off under an inactive A", [&] { c->SetActive(false); }},
+      {"A on, C stays off", [&] { a->SetActive(true); }},
+      {"B moved under O", [&] { b->transform().SetParent(&other->transform()); }},
+      {"O off", [&] { other->SetActive(false); }},
+      {"child made under the inactive O", [&] { all.push_back(host.Create("D", &b->transform())); }},
+      {"C on below the inactive O", [&] { c->SetActive(true); }},
+      {"B back under A", [&] { b->transform().SetParent(&a->transform(), false); }},
+      {"R off", [&] { root->SetActive(false); }},
+      {"B to the root level", [&] { b->transform().SetParent(nullptr); }},
+      {"R on, O on", [&] { root->SetActive(true); other->SetActive(true); }},
+  };
+  check("built");
+  for (const Op& op : ops) {
+    op.run();
+    check(op.what);
+  }
 }
 
 TEST_F(LifecycleTest, StartRunsOnceWhenFirstEnabledBeforeItsFirstStep) {
