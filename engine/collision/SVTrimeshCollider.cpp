@@ -64,10 +64,9 @@ void SVTrimeshCollider::FetchTriangle(int k, const Vec3*& _dv, const std::uint32
 }
 
 bool RepeatsContact(const ContactGeomList& list, int count, const Vec3& pos, const Vec3& normal) {
-  constexpr float SAME_NORMAL = SVTrimeshCollider::SAME_NORMAL;
   for (std::size_t j = list.size() - count; j < list.size(); ++j)
     if ((pos - list[j].pos).sqrMagnitude() < FLT_EPSILON &&
-        1.0f - std::fabs(Vec3::Dot(normal, list[j].normal)) < SAME_NORMAL)
+        1.0f - std::fabs(Vec3::Dot(normal, list[j].normal)) < SVTrimeshCollider::SAME_NORMAL)
       return true;
   return false;
 }

@@ -194,8 +194,11 @@ bool Data::_cldTestFace(float fp0, float fp1, float fp2, float fR, const Vec3& n
   return true;
 }
 
-// An edge axis wins only below two thirds of the best depth so far: ties and
-// near-ties go to the normal and face axes, whose contacts are better spread.
+// An edge axis wins only below two thirds of the best depth so far, and by
+// more than the touching margin: ties and near-ties go to the normal and face
+// axes, whose contacts are better spread. (At rest the depths are a fraction
+// of a micrometre, and an edge axis that lies along the face normal, a box
+// edge parallel to the triangle, would otherwise win or lose by rounding.)
 bool Data::_cldTestEdge(float fp0, float fp1, float fR, const Vec3& n0, int axis) {
   if (Vec3::Dot(n0, n0) <= FLT_EPSILON) return true;  // box axis parallel to the edge
   const float tol = TOUCH_TOLERANCE * n0.magnitude();
