@@ -13,6 +13,11 @@ class SVEngine;
 class SVCollision {
  public:
   static constexpr int NUMC_MASK = 65535;  // kept for compatibility; contacts are not capped
+  // Points a new record has room for: a box pair's most. Records are pooled
+  // and handed to any pair, so most pairs never grow their list.
+  static constexpr int RESERVED_POINTS = 4;
+
+  SVCollision() { contactGeoms.reserve(RESERVED_POINTS); }
 
   // Cleared by the world when a collider of the pair leaves it before the next pass.
   SVCollider* col0 = nullptr;    // first collider: the one whose pair test ran

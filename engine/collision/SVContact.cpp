@@ -53,8 +53,10 @@ void SVContact::AttachContact(SVRigidbody* first, SVRigidbody* second) {
   if (!first) return;
   node1_.body = first;
   node0_.body = second;
-  first->contactNodes.push_back(node0_);
-  if (second) second->contactNodes.push_back(node1_);
+  // The nodes as just written, built from the values at hand rather than
+  // read back from the stores made this instant.
+  first->contactNodes.push_back(JointNode{node0_.joint, second});
+  if (second) second->contactNodes.push_back(JointNode{node1_.joint, first});
 }
 
 void SVContact::DetachContact() {

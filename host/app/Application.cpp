@@ -226,30 +226,26 @@ void Application::RebuildDispatchList() {
   for (auto& s : scenes_)
     if (s->live_)
       for (SceneObject* root : s->roots_) Lifecycle::CollectComponents(*root, scratch_);
+  // Runs of equal execution order as collected; a stable sort of the runs
+  // (a scene has few orders, so few runs) then places whole runs.
   dispatch_.clear();
-  orders_.clear();
-  constexpr size_t kFewOrders = 32;
+  runs_.clear();
   for (Component* c : scratch_)
     if (c->enabledCalled_) {
       int order = c->Type().executionOrder;
+      if (runs_.empty() || runs_.back().order != order) runs_.push_back({order, dispatch_.size(), 0});
+      ++runs_.back().count;
       dispatch_.push_back({order, c->hooks_, c});
-      if (orders_.size() <= kFewOrders && std::find(orders_.begin(), orders_.end(), order) == orders_.end())
-        orders_.push_back(order);
     }
-  if (orders_.size() > kFewOrders) {
-    std::stable_sort(dispatch_.begin(), dispatch_.end(),
-                     [](const Entry& a, const Entry& b) { return a.order < b.order; });
-  } else if (orders_.size() > 1) {
-    // A scene has a handful of execution orders: each component goes into
-    // its order's run, hierarchy order kept within it (a stable counting sort).
-    std::sort(orders_.begin(), orders_.end());
-    size_t start[kFewOrders + 1] = {};
-    auto rank = [&](int order) { return size_t(std::lower_bound(orders_.begin(), orders_.end(), order) - orders_.begin()); };
-    for (const Entry& e : dispatch_) ++start[rank(e.order) + 1];
-    for (size_t k = 1; k <= orders_.size(); ++k) start[k] += start[k - 1];
-    placed_.resize(dispatch_.size());
-    for (const Entry& e : dispatch_) placed_[start[rank(e.order)]++] = e;
+  auto byOrder = [](const OrderRun& a, const OrderRun& b) { return a.order < b.order; };
+  if (!std::is_sorted(runs_.begin(), runs_.end(), byOrder)) {
+    std::stable_sort(runs_.begin(), runs_.end(), byOrder);
+    placed_.clear();
+    for (const OrderRun& r : runs_)
+      placed_.insert(placed_.end(), dispatch_.begin() + std::ptrdiff_t(r.first),
+                     dispatch_.begin() + std::ptrdiff_t(r.first + r.count));
     dispatch_.swap(placed_);
+    placed_ = {};  // rebuilds are rare: the second list is not kept between them
   }
   dispatchDirty_ = false;
 }
@@ -338,6 +334,7 @@ void Application::ProcessDestruction() {
         Scheduler::Instance().OwnerDestroyed(*c);
         if (c->held_) std::erase(owner->scene_->held_, c);
         std::erase_if(owner->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+        ++SceneObject::componentsStamp_;
         continue;
       }
       auto* o = static_cast<SceneObject*>(d);

@@ -157,8 +157,12 @@ class Application {
   std::vector<Entry> dispatch_;
   std::vector<Component*> snapshot_;  // the list one hook pass walks
   std::vector<Component*> scratch_;   // used while rebuilding
-  std::vector<Entry> placed_;         // used while rebuilding
-  std::vector<int> orders_;           // the distinct execution orders, while rebuilding
+  struct OrderRun {
+    int order;
+    std::size_t first, count;
+  };
+  std::vector<Entry> placed_;  // used while rebuilding, then freed
+  std::vector<OrderRun> runs_;  // used while rebuilding: entries of one order in a row
   int dispatchDepth_ = 0;
   bool dispatchDirty_ = true;
   bool startsPending_ = false;

@@ -1,6 +1,7 @@
 // Box-box separating-axis test and its contact helpers, on plain poses.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -121,6 +122,121 @@ TEST(BoxBoxAxes, ParallelBoxesNeverPickAnEdgeAxis) {
     EXPECT_LE(r.code, 6);
     EXPECT_GT(r.n, 0);
   }
+}
+
+// The axis search as first written, on 4x4 rotation matrices: the search on
+// the boxes' kept axes must pick the same axis with the same normal and
+// depth, bit for bit.
+struct ReferenceAxis {
+  float s = -FLT_MAX, depth = 0;
+  Vec3 normal;
+  int code = 0;
+};
+
+bool ReferenceSearch(const Vec3& p1, const Mat4& R1, const Vec3& side1, const Vec3& p2, const Mat4& R2,
+                     const Vec3& side2, ReferenceAxis& best) {
+  auto col = [](const Mat4& m, int i) { return Vec3{m(0, i), m(1, i), m(2, i)}; };
+  auto face = [&](float e1, float e2, Vec3 axis, int code) {
+    float s2 = std::fabs(e1) - e2;
+    if (s2 > 0.0f) return true;
+    if (s2 > best.s) {
+      best.s = s2;
+      best.depth = -s2;
+      best.code = code;
+      best.normal = e1 < 0.0f ? -axis : axis;
+    }
+    return false;
+  };
+  auto edge = [&](float e1, float e2, Vec3 n, int code) {
+    float s2 = std::fabs(e1) - e2;
+    if (s2 > 0.0f) return true;
+    float l = n.magnitude();
+    if (l > 0.0f) {
+      float sep = s2 / l;
+      if (sep * 1.05f > best.s) {
+        best.s = sep * 1.05f;
+        best.depth = -sep;
+        best.code = code;
+        Vec3 nw = R1.MultiplyVector(n / l);
+        best.normal = e1 < 0.0f ? -nw : nw;
+      }
+    }
+    return false;
+  };
+  Vec3 p = p2 - p1, pp = R1.transpose().MultiplyVector(p), A = side1 * 0.5f, B = side2 * 0.5f;
+  Vec3 a1[3] = {col(R1, 0), col(R1, 1), col(R1, 2)}, a2[3] = {col(R2, 0), col(R2, 1), col(R2, 2)};
+  float R[3][3], Q[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      R[i][j] = Vec3::Dot(a1[i], a2[j]);
+      Q[i][j] = std::fabs(R[i][j]) + 1e-5f;
+    }
+  return face(pp.x, A.x + B.x * Q[0][0] + B.y * Q[0][1] + B.z * Q[0][2], a1[0], 1) ||
+         face(pp.y, A.y + B.x * Q[1][0] + B.y * Q[1][1] + B.z * Q[1][2], a1[1], 2) ||
+         face(pp.z, A.z + B.x * Q[2][0] + B.y * Q[2][1] + B.z * Q[2][2], a1[2], 3) ||
+         face(Vec3::Dot(p, a2[0]), B.x + A.x * Q[0][0] + A.y * Q[1][0] + A.z * Q[2][0], a2[0], 4) ||
+         face(Vec3::Dot(p, a2[1]), B.y + A.x * Q[0][1] + A.y * Q[1][1] + A.z * Q[2][1], a2[1], 5) ||
+         face(Vec3::Dot(p, a2[2]), B.z + A.x * Q[0][2] + A.y * Q[1][2] + A.z * Q[2][2], a2[2], 6) ||
+         edge(pp.z * R[1][0] - pp.y * R[2][0], A.y * Q[2][0] + A.z * Q[1][0] + B.y * Q[0][2] + B.z * Q[0][1],
+              {0, -R[2][0], R[1][0]}, 7) ||
+         edge(pp.z * R[1][1] - pp.y * R[2][1], A.y * Q[2][1] + A.z * Q[1][1] + B.x * Q[0][2] + B.z * Q[0][0],
+              {0, -R[2][1], R[1][1]}, 8) ||
+         edge(pp.z * R[1][2] - pp.y * R[2][2], A.y * Q[2][2] + A.z * Q[1][2] + B.x * Q[0][1] + B.y * Q[0][0],
+              {0, -R[2][2], R[1][2]}, 9) ||
+         edge(pp.x * R[2][0] - pp.z * R[0][0], A.x * Q[2][0] + A.z * Q[0][0] + B.y * Q[1][2] + B.z * Q[1][1],
+              {R[2][0], 0, -R[0][0]}, 10) ||
+         edge(pp.x * R[2][1] - pp.z * R[0][1], A.x * Q[2][1] + A.z * Q[0][1] + B.x * Q[1][2] + B.z * Q[1][0],
+              {R[2][1], 0, -R[0][1]}, 11) ||
+         edge(pp.x * R[2][2] - pp.z * R[0][2], A.x * Q[2][2] + A.z * Q[0][2] + B.x * Q[1][1] + B.y * Q[1][0],
+              {R[2][2], 0, -R[0][2]}, 12) ||
+         edge(pp.y * R[0][0] - pp.x * R[1][0], A.x * Q[1][0] + A.y * Q[0][0] + B.y * Q[2][2] + B.z * Q[2][1],
+              {-R[1][0], R[0][0], 0}, 13) ||
+         edge(pp.y * R[0][1] - pp.x * R[1][1], A.x * Q[1][1] + A.y * Q[0][1] + B.x * Q[2][2] + B.z * Q[2][0],
+              {-R[1][1], R[0][1], 0}, 14) ||
+         edge(pp.y * R[0][2] - pp.x * R[1][2], A.x * Q[1][2] + A.y * Q[0][2] + B.x * Q[2][1] + B.y * Q[2][0],
+              {-R[1][2], R[0][2], 0}, 15);
+}
+
+TEST(BoxBoxAxes, SameAxisAsTheFullSearchOnRandomPairs) {
+  std::uint32_t seed = 777;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1 << 24);  // [0, 1)
+  };
+  auto bits = [](float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+  };
+  int separated = 0, byCode[16] = {};
+  for (int trial = 0; trial < 30000; ++trial) {
+    auto rotation = [&] {
+      switch (trial % 3) {
+        case 0: return Quat{2 * next() - 1, 2 * next() - 1, 2 * next() - 1, 2 * next() - 1}.normalized();
+        case 1: return Quat::AngleAxis(360 * next(), {0, 1, 0});  // edges along y stay parallel
+        default: return Quat::AngleAxis(8 * next() - 4, Vec3{next(), 1, next()}.normalized());  // a pile's tilt
+      }
+    };
+    const Quat q1 = rotation(), q2 = rotation();
+    const Vec3 s1{0.2f + 2 * next(), 0.2f + 2 * next(), 0.2f + 2 * next()};
+    const Vec3 s2{0.2f + 2 * next(), 0.2f + 2 * next(), 0.2f + 2 * next()};
+    const Vec3 p1{next(), next(), next()};
+    const Vec3 p2 = p1 + Vec3{2 * next() - 1, 2 * next() - 1, 2 * next() - 1} * (0.3f + 1.5f * next());
+    ReferenceAxis want;
+    const bool apart = ReferenceSearch(p1, Mat4::Rotate(q1), s1, p2, Mat4::Rotate(q2), s2, want);
+    BoxBoxResult got = Collide(p1, q1, s1, p2, q2, s2);
+    if (apart) {
+      ASSERT_EQ(got.code, 0) << trial;
+      separated += 1;
+      continue;
+    }
+    ASSERT_EQ(got.code, want.code) << trial;
+    ASSERT_EQ(bits(got.depth), bits(want.depth)) << trial;
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(bits(got.normal[k]), bits(want.normal[k])) << trial << " " << k;
+    byCode[want.code] += 1;
+  }
+  EXPECT_GT(separated, 1000);
+  for (int code = 1; code <= 15; ++code) EXPECT_GT(byCode[code], 0) << code;
 }
 
 TEST(BoxBoxContacts, RestingBoxGivesFourCornersAtTheRightDepth) {
