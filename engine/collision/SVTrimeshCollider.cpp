@@ -66,7 +66,7 @@ void SVTrimeshCollider::FetchTriangle(int k, const Vec3*& _dv, const std::uint32
 bool RepeatsContact(const ContactGeomList& list, int count, const Vec3& pos, const Vec3& normal) {
   for (std::size_t j = list.size() - count; j < list.size(); ++j)
     if ((pos - list[j].pos).sqrMagnitude() < FLT_EPSILON &&
-        1.0f - std::fabs(Vec3::Dot(normal, list[j].normal)) < FLT_EPSILON)
+        1.0f - std::fabs(Vec3::Dot(normal, list[j].normal)) < SVTrimeshCollider::SAME_NORMAL)
       return true;
   return false;
 }
@@ -192,15 +192,16 @@ void SVTrimeshCollider::dCollideSTL(const Vec3 dv[3], int triIndex, SVSphereColl
   Vec3 n = N / len;
   if (Vec3::Dot(n, c) - Vec3::Dot(n, v0) < 0) return;
   float dist, u, v;
-  if (!GetContactData(c, R, v0, e0, e1, dist, u, v)) return;
-  if (dist < 0) return;
+  if (!GetContactData(c, R + TOUCH_TOLERANCE, v0, e0, e1, dist, u, v)) return;
   Vec3 p = v0 * (1 - u - v) + v1 * u + v2 * v;
   Vec3 w = c - p;
   float wl = w.magnitude();
   // The overlap from the closest point itself: the region search's squared
-  // distance loses its digits far from the triangle's first corner.
+  // distance loses its digits far from the triangle's first corner. Within
+  // the touching margin the point comes with depth 0.
   dist = R - wl;
-  if (dist < 0) return;
+  if (dist < -TOUCH_TOLERANCE) return;
+  dist = std::fmax(dist, 0.0f);
   // Within rounding of the triangle the direction p -> c is noise: take the normal.
   float scale = std::fmax(std::fabs(c.x), std::fmax(std::fabs(c.y), std::fabs(c.z))) + R;
   float k = wl > 4.0f * FLT_EPSILON * scale ? Vec3::Dot(w, n) / wl : 1.0f;

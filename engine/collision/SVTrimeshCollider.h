@@ -25,6 +25,19 @@ class SVTrimeshCollider : public SVCollider {
   HOST_COMPONENT(SVTrimeshCollider)
 
  public:
+  // A shape this little clear of a triangle still touches it: the triangle
+  // gives its points with depth 0. A resting body's points sit a fraction of
+  // a micrometre to a few micrometres deep (its load shared out among them),
+  // the size of the rounding of world coordinates; without this margin the
+  // position correction lifts them just clear, the pair test drops them (at
+  // times all) and the body falls freely for a pass before it is caught.
+  static constexpr float TOUCH_TOLERANCE = 1e-4f;
+  // Normals of coplanar triangles agree only to rounding: each is normalised
+  // in float, so their dot product may fall a few float steps short of 1
+  // (more than FLT_EPSILON short for a normal off the axes). Within this
+  // (1 - cos, about a quarter of a degree) two normals count as one.
+  static constexpr float SAME_NORMAL = 1e-5f;
+
   // Settings
   Vec3 worldScale{1, 1, 1};             // baked by the scale reset before the object's scale is set to one
   std::shared_ptr<SVTrimeshData> data;  // the mesh asset; may be shared by many colliders
@@ -111,7 +124,7 @@ class SVTrimeshCollider : public SVCollider {
 };
 
 // A contact point equal to one of the last `count` points of the list (same
-// place, same or opposite normal) within float precision.
+// place, same or opposite normal) within float rounding.
 bool RepeatsContact(const ContactGeomList& list, int count, const Vec3& pos, const Vec3& normal);
 
 }  // namespace SV

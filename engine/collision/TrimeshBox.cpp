@@ -26,6 +26,8 @@ struct ClipPlane {
 ClipPlane ConstructPlane(const Vec3& normal, float distance) { return {normal, distance}; }
 float PointPlaneDistance(const ClipPlane& pl, const Vec3& p) { return Vec3::Dot(pl.n, p) + pl.d; }
 
+constexpr float TOUCH_TOLERANCE = SVTrimeshCollider::TOUCH_TOLERANCE;
+
 Vec3 Unit(const Vec3& v) { return v.magnitude() > 0.00001f ? v.normalized() : Vec3{}; }
 Vec3 Col(const Mat4& m, int i) { return Matrix4x4Extension::GetColumn3(m, i); }
 
@@ -159,8 +161,8 @@ bool Data::_cldTestSeparatingAxes(const Vec3& v0, const Vec3& v1, const Vec3& v2
 // the triangle is not rejected here.
 bool Data::_cldTestNormal(float fp0, float fR, const Vec3& n, int axis) {
   float depth = fp0 + fR;
-  if (depth < 0) return false;
   float len = n.magnitude();
+  if (depth < -TOUCH_TOLERANCE * len) return false;
   if (len > 0) {
     depth /= len;
     if (depth < m_fBestDepth) {
@@ -175,9 +177,9 @@ bool Data::_cldTestNormal(float fp0, float fR, const Vec3& n, int axis) {
 bool Data::_cldTestFace(float fp0, float fp1, float fp2, float fR, const Vec3& n, int axis) {
   float lo = std::fmin(fp0, std::fmin(fp1, fp2)), hi = std::fmax(fp0, std::fmax(fp1, fp2));
   float dMin = fR - lo;
-  if (dMin < 0) return false;
+  if (dMin < -TOUCH_TOLERANCE) return false;
   float dMax = hi + fR;
-  if (dMax < 0) return false;
+  if (dMax < -TOUCH_TOLERANCE) return false;
   Vec3 normal = n;
   float depth = dMin;
   if (dMin > dMax) {
@@ -192,15 +194,19 @@ bool Data::_cldTestFace(float fp0, float fp1, float fp2, float fR, const Vec3& n
   return true;
 }
 
-// An edge axis wins only below two thirds of the best depth so far: ties and
-// near-ties go to the normal and face axes, whose contacts are better spread.
+// An edge axis wins only below two thirds of the best depth so far, and by
+// more than the touching margin: ties and near-ties go to the normal and face
+// axes, whose contacts are better spread. (At rest the depths are a fraction
+// of a micrometre, and an edge axis that lies along the face normal, a box
+// edge parallel to the triangle, would otherwise win or lose by rounding.)
 bool Data::_cldTestEdge(float fp0, float fp1, float fR, const Vec3& n0, int axis) {
   if (Vec3::Dot(n0, n0) <= FLT_EPSILON) return true;  // box axis parallel to the edge
+  const float tol = TOUCH_TOLERANCE * n0.magnitude();
   float lo = std::fmin(fp0, fp1), hi = std::fmax(fp0, fp1);
   float dMin = fR - lo;
-  if (dMin < 0) return false;
+  if (dMin < -tol) return false;
   float dMax = hi + fR;
-  if (dMax < 0) return false;
+  if (dMax < -tol) return false;
   Vec3 n = n0;
   float depth = dMin;
   if (dMin > dMax) {
@@ -210,7 +216,7 @@ bool Data::_cldTestEdge(float fp0, float fp1, float fR, const Vec3& n0, int axis
   float len = n.magnitude();
   if (len <= 0) return true;
   depth /= len;
-  if (depth * 1.5f < m_fBestDepth) {
+  if (depth * 1.5f + TOUCH_TOLERANCE < m_fBestDepth) {
     m_vBestNormal = n / len;
     m_iBestAxis = axis;
     m_fBestDepth = depth;
@@ -262,7 +268,7 @@ void Data::_cldClipping(const Vec3& v0, const Vec3& v1, const Vec3& v2, int triI
     Vec3 d1 = A[(b - 5) / 3];
     float f1, f2;
     _cldClosestPointOnTwoLines(P1, d1, P2, d2, f1, f2);
-    GenerateContact(triIndex, ((P1 + d1 * f1) + (P2 + d2 * f2)) * 0.5f, nb, db, m_iExitAxis);
+    GenerateContact(triIndex, ((P1 + d1 * f1) + (P2 + d2 * f2)) * 0.5f, nb, std::fmax(db, 0.0f), m_iExitAxis);
     return;
   }
 
@@ -289,7 +295,7 @@ void Data::_cldClipping(const Vec3& v0, const Vec3& v1, const Vec3& v2, int triI
     poly[3] = C + s1 + s2;
     const Vec3& N = m_vN;
     Vec3 n3 = Unit(Vec3::Cross(N, v2 - v1));
-    const ClipPlane planes[4] = {ConstructPlane(Unit(-N), 0), ConstructPlane(Unit(Vec3::Cross(N, v1 - v0)), 0),
+    const ClipPlane planes[4] = {ConstructPlane(Unit(-N), TOUCH_TOLERANCE), ConstructPlane(Unit(Vec3::Cross(N, v1 - v0)), 0),
                                  ConstructPlane(n3, Vec3::Dot(n3, v0 - v2)),
                                  ConstructPlane(Unit(Vec3::Cross(N, v0 - v2)), 0)};
     int n = ClipAll(poly, 4, planes, 4);
@@ -307,7 +313,7 @@ void Data::_cldClipping(const Vec3& v0, const Vec3& v1, const Vec3& v2, int triI
   poly[0] = v0 - centre;
   poly[1] = v1 - centre;
   poly[2] = v2 - centre;
-  const ClipPlane planes[5] = {ConstructPlane(-nb, h[iA0]), ConstructPlane(A[iA1], h[iA1]),
+  const ClipPlane planes[5] = {ConstructPlane(-nb, h[iA0] + TOUCH_TOLERANCE), ConstructPlane(A[iA1], h[iA1]),
                                ConstructPlane(-A[iA1], h[iA1]), ConstructPlane(A[iA2], h[iA2]),
                                ConstructPlane(-A[iA2], h[iA2])};
   int n = ClipAll(poly, 3, planes, 5);

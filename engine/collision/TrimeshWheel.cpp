@@ -12,7 +12,7 @@ namespace {
 bool RepeatsPlanePoint(const ContactGeomList& list, std::size_t count, const SVContactGeom& g) {
   for (std::size_t j = 0; j < count; ++j)
     if (list[j].side1 == 10 && (g.pos - list[j].pos).sqrMagnitude() < 1.1920929e-7f &&
-        1.0f - Vec3::Dot(g.normal, list[j].normal) < 1.1920929e-7f)
+        1.0f - Vec3::Dot(g.normal, list[j].normal) < SVTrimeshCollider::SAME_NORMAL)
       return true;
   return false;
 }

@@ -187,47 +187,53 @@ void PrepareRows(std::span<Constraint> J, int first, std::span<BodyInfo> binfo, 
     Constraint& r = J[k];
     BodyInfo& a = binfo[r.b1];
     BodyInfo* b = r.b2 >= 0 ? &binfo[r.b2] : nullptr;
+    float target = r.rhs;
     if constexpr (kFromJoints) {
       float sum = Dot6(r.J1l, r.J1a, a.tmp1l, a.tmp1a);
       if (b) sum += Dot6(r.J2l, r.J2a, b->tmp1l, b->tmp1a);
-      r.rhs = fps * r.c - sum;
+      target = fps * r.c - sum;
       r.cfm = r.cfm * fps;
       r.lambda = 0.0f;
     }
     r.lambda *= 0.9f;
     r.Copy.hi = r.hi;
     r.CopyJ();
-    r.iMJ.J1l = r.J1l * a.invMass;
-    r.iMJ.J1a = a.invI.MultiplyVector(r.J1a);
-    a.cforcel += r.iMJ.J1l * r.lambda;
-    a.cforcea += r.iMJ.J1a * r.lambda;
-    float s = Vec3::Dot(r.J1l, r.iMJ.J1l) + Vec3::Dot(r.J1a, r.iMJ.J1a);
+    ConstraintiMJ iMJ = r.iMJ;
+    iMJ.J1l = r.J1l * a.invMass;
+    iMJ.J1a = a.invI.MultiplyVector(r.J1a);
+    a.cforcel += iMJ.J1l * r.lambda;
+    a.cforcea += iMJ.J1a * r.lambda;
+    float s = Vec3::Dot(r.J1l, iMJ.J1l) + Vec3::Dot(r.J1a, iMJ.J1a);
     if (b) {
-      r.iMJ.J2l = r.J2l * b->invMass;
-      r.iMJ.J2a = b->invI.MultiplyVector(r.J2a);
-      b->cforcel += r.iMJ.J2l * r.lambda;
-      b->cforcea += r.iMJ.J2a * r.lambda;
-      s += Vec3::Dot(r.J2l, r.iMJ.J2l) + Vec3::Dot(r.J2a, r.iMJ.J2a);
+      iMJ.J2l = r.J2l * b->invMass;
+      iMJ.J2a = b->invI.MultiplyVector(r.J2a);
+      b->cforcel += iMJ.J2l * r.lambda;
+      b->cforcea += iMJ.J2a * r.lambda;
+      s += Vec3::Dot(r.J2l, iMJ.J2l) + Vec3::Dot(r.J2a, iMJ.J2a);
     }
-    r.Ad = qs.w / (s + r.cfm);
-    r.J1l *= r.Ad;
-    r.J1a *= r.Ad;
-    r.J2l *= r.Ad;
-    r.J2a *= r.Ad;
-    r.rhs *= r.Ad;
-    r.Ad *= r.cfm;
+    const float Ad = qs.w / (s + r.cfm);
 
     SweepRow& p = home[i];
-    p.J1l = r.J1l;
-    p.J1a = r.J1a;
-    p.J2l = r.J2l;
-    p.J2a = r.J2a;
-    p.iMJ1l = r.iMJ.J1l;
-    p.iMJ1a = r.iMJ.J1a;
-    p.iMJ2l = r.iMJ.J2l;
-    p.iMJ2a = r.iMJ.J2a;
-    p.rhs = r.rhs;
-    p.Adcfm = r.Ad;
+    p.J1l = r.J1l * Ad;
+    p.J1a = r.J1a * Ad;
+    p.J2l = r.J2l * Ad;
+    p.J2a = r.J2a * Ad;
+    p.iMJ1l = iMJ.J1l;
+    p.iMJ1a = iMJ.J1a;
+    p.iMJ2l = iMJ.J2l;
+    p.iMJ2a = iMJ.J2a;
+    p.rhs = target * Ad;
+    if constexpr (!kFromJoints) {
+      // The row itself rescaled, as the plain solve leaves it.
+      r.iMJ = iMJ;
+      r.J1l = p.J1l;
+      r.J1a = p.J1a;
+      r.J2l = p.J2l;
+      r.J2a = p.J2a;
+      r.rhs = p.rhs;
+      r.Ad = Ad * r.cfm;
+    }
+    p.Adcfm = Ad * r.cfm;
     p.lambda = r.lambda;
     p.lo = r.findex >= 0 ? r.Copy.hi : r.lo;
     p.hi = r.hi;
@@ -240,6 +246,28 @@ void PrepareRows(std::span<Constraint> J, int first, std::span<BodyInfo> binfo, 
     } else {
       work.order[std::size_t(work.segmentEnd[std::size_t(work.segment)] - ++work.bounded)] = i;
     }
+  }
+}
+
+// The rows' targets again, for tmp1 changed after the rows were prepared:
+// rhs = (fps c - J tmp1) Ad, Ad = w / (J iMJ + cfm) from the unscaled
+// Jacobian and the packed iMJ, the arithmetic of PrepareRows.
+void RedoRowTargets(std::span<const Constraint> J, std::span<const BodyInfo> binfo, float fps,
+                    const QuickStepParameters& qs, SweepWork& work) {
+  SweepRow* const home = work.rows.data();
+  for (std::size_t i = 0; i < J.size(); ++i) {
+    const Constraint& r = J[i];
+    SweepRow& p = home[i];
+    const BodyInfo& a = binfo[r.b1];
+    float sum = Dot6(r.J1l, r.J1a, a.tmp1l, a.tmp1a);
+    float s = Vec3::Dot(r.J1l, p.iMJ1l) + Vec3::Dot(r.J1a, p.iMJ1a);
+    if (r.b2 >= 0) {
+      const BodyInfo& b = binfo[r.b2];
+      sum += Dot6(r.J2l, r.J2a, b.tmp1l, b.tmp1a);
+      s += Vec3::Dot(r.J2l, p.iMJ2l) + Vec3::Dot(r.J2a, p.iMJ2a);
+    }
+    const float Ad = qs.w / (s + r.cfm);
+    p.rhs = (fps * r.c - sum) * Ad;
   }
 }
 
@@ -806,6 +834,11 @@ void StartIslandRows(int m, int nb, std::span<BodyInfo> binfo, SweepWork& work, 
 void PrepareIslandRows(std::span<Constraint> rows, int first, std::span<BodyInfo> binfo, float fps,
                       const QuickStepParameters& qs, SweepWork& work) {
   PrepareRows<true>(rows, first, binfo, fps, qs, work);
+}
+
+void RedoIslandRowTargets(std::span<const Constraint> J, std::span<const BodyInfo> binfo, float fps,
+                          const QuickStepParameters& qs, SweepWork& work) {
+  RedoRowTargets(J, binfo, fps, qs, work);
 }
 
 void SweepIslandRows(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, const QuickStepParameters& qs,

@@ -178,9 +178,14 @@ void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo>
 void DrawRowShuffles(int m, const QuickStepParameters& qs, StepGenerator generator, std::vector<int>& out);
 // QuickStepper's solve of the rows the joints filled: StartIslandRows once,
 // PrepareIslandRows on the rows in island order (all at once or in runs, J[k]
-// being island row first + k), then SweepIslandRows. The arithmetic of
+// being island row first + k; each joint's rows right after the joint built
+// them, while they are in cache), then SweepIslandRows. The arithmetic of
 // rhs = fps c - J tmp1, cfm scaled by fps, lambda 0 and SOR_LCP_Managed, in
-// one pass over the rows before the sweeps instead of one per step. The
+// one pass over the rows before the sweeps instead of one per step; the rows
+// keep their unscaled Jacobian (as in Copy) and the rescaled one, iMJ, rhs
+// and Ad go to the packed rows only. When tmp1 changes after rows were
+// prepared (a joint adding forces to its bodies while building its rows),
+// RedoIslandRowTargets gives all rows the rhs of the new tmp1. The
 // multipliers stay in work.rows (row i's in work.rows[i].lambda) and the
 // constraint accelerations go to binfo; nothing else of the sweeps is
 // written back into J, which nothing after the solve reads.
@@ -188,6 +193,8 @@ void DrawRowShuffles(int m, const QuickStepParameters& qs, StepGenerator generat
 void StartIslandRows(int m, int nb, std::span<BodyInfo> binfo, SweepWork& work, std::span<const int> segmentEnd = {});
 void PrepareIslandRows(std::span<Constraint> J, int first, std::span<BodyInfo> binfo, float fps,
                        const QuickStepParameters& qs, SweepWork& work);
+void RedoIslandRowTargets(std::span<const Constraint> J, std::span<const BodyInfo> binfo, float fps,
+                          const QuickStepParameters& qs, SweepWork& work);
 void SweepIslandRows(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, const QuickStepParameters& qs,
                      SweepWork& work, StepGenerator generator = &SharedGenerator);
 // The same with work arrays of its own for this one call.

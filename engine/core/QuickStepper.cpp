@@ -23,9 +23,17 @@ void ResetRows(ConstraintRows rows) {
   for (Constraint& r : rows) std::memcpy(static_cast<void*>(&r), &blank, sizeof blank);
 }
 
+// tmp1 of a body: v / h + invMass * force (returned) and w / h + invI * torque (in angular).
+Vec3 Tmp1(const SVRigidbody& b, const BodyInfo& bi, float stepsPerSecond, Vec3& angular) {
+  angular = bi.invI.MultiplyVector(b.tacc) + b.velocities.current.angular * stepsPerSecond;
+  return b.facc * bi.invMass + b.velocities.current.linear * stepsPerSecond;
+}
+
 // How many joints ahead the joint loops fetch the next joint objects: the
 // pooled contacts lie all over memory.
 constexpr std::size_t kJointsAhead = 4;
+// Rows built before they are prepared for the sweeps (about 6 kB of rows).
+constexpr int kRowsPerRun = 32;
 }  // namespace
 
 int SVEngine::CountRows(std::span<SVJoint* const> joints, std::vector<SVJoint*>& withRows, std::vector<Info1>& info) {
@@ -86,8 +94,12 @@ void SVEngine::SolveIsland(std::span<SVRigidbody* const> body, std::span<SVJoint
 
   if (m > 0) {
     // Each joint's rows: reset, filled by the joint, its friction indices made
-    // island rows and its bodies' island indices written, while they are in cache.
+    // island rows, its bodies' island indices written and the rows prepared
+    // for the sweeps, while they are in cache.
     bool feedback = false;
+    for (int i = 0; i < nb; ++i) binfo[i].tmp1l = Tmp1(*body[i], binfo[i], stepsPerSecond, binfo[i].tmp1a);
+    StartIslandRows(m, nb, binfo, work.sweep, rowEnd);
+    int prepared = 0;  // rows 0 .. prepared - 1 are ready for the sweeps
     for (int k = 0; k < n; ++k) {
       if (std::size_t(k) + kJointsAhead < std::size_t(n)) __builtin_prefetch(joint[std::size_t(k) + kJointsAhead]);
       const Info1& info = jinfo[k];
@@ -110,18 +122,31 @@ void SVEngine::SolveIsland(std::span<SVRigidbody* const> body, std::span<SVJoint
         assert(r.findex < info.m);
         r.findex = r.findex < info.m ? r.findex + info.ofs : -1;
       }
+      // In runs of a few joints: still in cache, and one call for many small contacts.
+      const int built = info.ofs + info.m;
+      if (built - prepared >= kRowsPerRun) {
+        PrepareIslandRows(J.subspan(std::size_t(prepared), std::size_t(built - prepared)), prepared, binfo,
+                          stepsPerSecond, step.qs, work.sweep);
+        prepared = built;
+      }
+    }
+    if (prepared < m) {
+      PrepareIslandRows(J.subspan(std::size_t(prepared)), prepared, binfo, stepsPerSecond, step.qs, work.sweep);
     }
 
-    // After every joint's rows: a joint's getInfo2 may add forces to its bodies.
+    // A joint's getInfo2 may add forces to its bodies (a motor at a stop):
+    // then every row's target follows the new tmp1.
+    bool changed = false;
     for (int i = 0; i < nb; ++i) {
-      const SVRigidbody& b = *body[i];
       BodyInfo& bi = binfo[i];
-      bi.tmp1l = b.facc * bi.invMass + b.velocities.current.linear * stepsPerSecond;
-      bi.tmp1a = bi.invI.MultiplyVector(b.tacc) + b.velocities.current.angular * stepsPerSecond;
+      Vec3 a;
+      const Vec3 l = Tmp1(*body[i], bi, stepsPerSecond, a);
+      if (std::memcmp(&l, &bi.tmp1l, sizeof l) == 0 && std::memcmp(&a, &bi.tmp1a, sizeof a) == 0) continue;
+      bi.tmp1l = l;
+      bi.tmp1a = a;
+      changed = true;
     }
-
-    StartIslandRows(m, nb, binfo, work.sweep, rowEnd);
-    PrepareIslandRows(J, 0, binfo, stepsPerSecond, step.qs, work.sweep);
+    if (changed) RedoIslandRowTargets(J, binfo, stepsPerSecond, step.qs, work.sweep);
     SweepIslandRows(m, J, nb, binfo, step.qs, work.sweep, step.generator);
 
     for (int i = 0; i < nb; ++i) {

@@ -174,6 +174,18 @@ void Application::RunPendingStarts() {
   }
 }
 
+std::size_t Application::ListOf(Hook hook) {
+  switch (hook) {
+    case Hook::FixedStep: return 0;
+    case Hook::Frame: return 1;
+    case Hook::AfterFrame: return 2;
+    case Hook::Gui: return 3;
+    case Hook::Focus:
+    case Hook::Start: break;
+  }
+  return 4;
+}
+
 std::uint16_t Application::HookBitOf(Hook hook) {
   switch (hook) {
     case Hook::FixedStep: return kHookFixedStep;
@@ -195,9 +207,12 @@ void Application::Dispatch(Hook hook, bool flag) {
   list.clear();
   // The per-frame hooks go only to the classes that override them; every
   // component hears of its start.
-  const std::uint16_t bit = HookBitOf(hook);
-  for (const Entry& e : dispatch_)
-    if (hook == Hook::Start || (e.hooks & bit)) list.push_back(e.component);
+  if (hook == Hook::Start) {
+    for (const Entry& e : dispatch_) list.push_back(e.component);
+  } else {
+    const std::vector<Component*>& listening = listeners_[ListOf(hook)];
+    list.assign(listening.begin(), listening.end());
+  }
   Lifecycle::HookScope hooks;
   ++dispatchDepth_;
   for (Component* c : list) {
@@ -226,31 +241,33 @@ void Application::RebuildDispatchList() {
   for (auto& s : scenes_)
     if (s->live_)
       for (SceneObject* root : s->roots_) Lifecycle::CollectComponents(*root, scratch_);
+  // Runs of equal execution order as collected; a stable sort of the runs
+  // (a scene has few orders, so few runs) then places whole runs.
   dispatch_.clear();
-  orders_.clear();
-  constexpr size_t kFewOrders = 32;
+  runs_.clear();
   for (Component* c : scratch_)
     if (c->enabledCalled_) {
       int order = c->Type().executionOrder;
+      if (runs_.empty() || runs_.back().order != order) runs_.push_back({order, dispatch_.size(), 0});
+      ++runs_.back().count;
       dispatch_.push_back({order, c->hooks_, c});
-      if (orders_.size() <= kFewOrders && std::find(orders_.begin(), orders_.end(), order) == orders_.end())
-        orders_.push_back(order);
     }
-  if (orders_.size() > kFewOrders) {
-    std::stable_sort(dispatch_.begin(), dispatch_.end(),
-                     [](const Entry& a, const Entry& b) { return a.order < b.order; });
-  } else if (orders_.size() > 1) {
-    // A scene has a handful of execution orders: each component goes into
-    // its order's run, hierarchy order kept within it (a stable counting sort).
-    std::sort(orders_.begin(), orders_.end());
-    size_t start[kFewOrders + 1] = {};
-    auto rank = [&](int order) { return size_t(std::lower_bound(orders_.begin(), orders_.end(), order) - orders_.begin()); };
-    for (const Entry& e : dispatch_) ++start[rank(e.order) + 1];
-    for (size_t k = 1; k <= orders_.size(); ++k) start[k] += start[k - 1];
-    placed_.resize(dispatch_.size());
-    for (const Entry& e : dispatch_) placed_[start[rank(e.order)]++] = e;
+  auto byOrder = [](const OrderRun& a, const OrderRun& b) { return a.order < b.order; };
+  if (!std::is_sorted(runs_.begin(), runs_.end(), byOrder)) {
+    std::stable_sort(runs_.begin(), runs_.end(), byOrder);
+    placed_.clear();
+    for (const OrderRun& r : runs_)
+      placed_.insert(placed_.end(), dispatch_.begin() + std::ptrdiff_t(r.first),
+                     dispatch_.begin() + std::ptrdiff_t(r.first + r.count));
     dispatch_.swap(placed_);
+    placed_ = {};  // rebuilds are rare: the second list is not kept between them
   }
+  // Each per-step hook's own list, so that a pass does not look at the many
+  // components that do not listen to it.
+  for (std::vector<Component*>& l : listeners_) l.clear();
+  for (const Entry& e : dispatch_)
+    for (Hook h : {Hook::FixedStep, Hook::Frame, Hook::AfterFrame, Hook::Gui, Hook::Focus})
+      if (e.hooks & HookBitOf(h)) listeners_[ListOf(h)].push_back(e.component);
   dispatchDirty_ = false;
 }
 
@@ -338,6 +355,7 @@ void Application::ProcessDestruction() {
         Scheduler::Instance().OwnerDestroyed(*c);
         if (c->held_) std::erase(owner->scene_->held_, c);
         std::erase_if(owner->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+        ++SceneObject::componentsStamp_;
         continue;
       }
       auto* o = static_cast<SceneObject*>(d);

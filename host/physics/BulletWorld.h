@@ -50,7 +50,13 @@ struct PhysicsWorld::Impl {
     Vec3 aabbMin, aabbMax;     // exact world box at the last sync
     Vec3 relPos;               // solid children: pose in the body's frame
     Quat relRot;
+    // The component its reports go to when only one listens (FindListener):
+    // its index among its object's components, kNoListener or kManyListeners;
+    // valid while listenerStamp equals SceneObject::componentsStamp().
+    std::uint32_t listenerStamp = 0;
+    int listener = -1;
   };
+  static constexpr int kNoListener = -2, kManyListeners = -1;
 
   // Motion state of kinematic bodies: Bullet reads their pose from it every
   // step and derives their velocity from the change.
@@ -178,6 +184,7 @@ struct PhysicsWorld::Impl {
   int FilterGroup(int layer) const { return int(1u << (layer & 31)); }
   int FilterMask(int layer) const { return int(overlapMask[layer & 31]); }
   void FillCollision(const CollisionEvent& ev, const Pair& p, bool fromA, HostCollision& out);
+  void FindListener(VolumeEntry& e);
   template <class Fn>
   void Tell(HookBit hook, std::uint32_t slot, std::uint32_t gen, std::uint32_t otherSlot, std::uint32_t otherGen,
             Fn&& fn);

@@ -210,6 +210,22 @@ void PhysicsWorld::Impl::Classify() {
   }
 }
 
+void PhysicsWorld::Impl::FindListener(VolumeEntry& e) {
+  e.listenerStamp = SceneObject::componentsStamp();
+  e.listener = kManyListeners;
+  SceneObject& own = e.volume->sceneObject();
+  if (e.body >= 0 && bodies[size_t(e.body)].body && &bodies[size_t(e.body)].body->sceneObject() != &own) return;
+  constexpr std::uint16_t kReports = kHookOverlapBegin | kHookOverlapStay | kHookOverlapEnd | kHookHostCollision;
+  int found = kNoListener;
+  const auto& list = own.components();
+  for (size_t k = 0; k < list.size(); ++k) {
+    if (!list[k] || !(list[k]->Overrides(HookBit(kReports)))) continue;
+    if (found != kNoListener) return;
+    found = int(k);
+  }
+  e.listener = found;
+}
+
 template <class Fn>
 void PhysicsWorld::Impl::Tell(HookBit hook, std::uint32_t slot, std::uint32_t gen, std::uint32_t otherSlot,
                               std::uint32_t otherGen, Fn&& fn) {
@@ -218,23 +234,49 @@ void PhysicsWorld::Impl::Tell(HookBit hook, std::uint32_t slot, std::uint32_t ge
   // Each call may disable or destroy anything: everything is checked again
   // before the next one, and components are looked up by index. Only the
   // components whose class overrides the hook are called at all.
-  auto tellObject = [&](SceneObject* o) {
-    for (size_t k = 0; k < o->components().size(); ++k) {
+  auto tellObject = [&](SceneObject* o, size_t from) {
+    for (size_t k = from; k < o->components().size(); ++k) {
       Component* c = o->components()[k].get();
       if (!c || !c->Overrides(hook)) continue;
       if (!live()) return;
-      if (c->IsDestroying() || !c->isActiveAndEnabled()) continue;
+      if (c->IsDestroying() || !c->enabled() || !o->activeInHierarchy()) continue;
       fn(*c, *volumes[otherSlot].volume);
     }
   };
-  SceneObject* own = &volumes[slot].volume->sceneObject();
-  tellObject(own);
-  if (!live()) return;
-  int b = volumes[slot].body;
-  if (b >= 0 && bodies[size_t(b)].body) {
-    SceneObject* bodyObject = &bodies[size_t(b)].body->sceneObject();
-    if (bodyObject != own) tellObject(bodyObject);
+  auto tellBody = [&](SceneObject* own) {
+    int b = volumes[slot].body;
+    if (b >= 0 && bodies[size_t(b)].body) {
+      SceneObject* bodyObject = &bodies[size_t(b)].body->sceneObject();
+      if (bodyObject != own) tellObject(bodyObject, 0);
+    }
+  };
+  VolumeEntry& e = volumes[slot];
+  SceneObject* own = &e.volume->sceneObject();
+  const std::uint32_t stamp = SceneObject::componentsStamp();
+  if (e.listenerStamp != stamp) FindListener(e);
+  if (e.listener == kNoListener) return;
+  if (e.listener >= 0) {
+    // The usual case: one component of the volume's own object listens (an
+    // engine collider) and no body on another object; it alone is called,
+    // without a walk over the object's components.
+    const size_t k = size_t(e.listener);
+    Component* c = own->components()[k].get();
+    if (c->Overrides(hook) && !c->IsDestroying() && c->enabled() && own->activeInHierarchy()) {
+      fn(*c, *volumes[otherSlot].volume);
+      // A component added or a body attached by the call hears of it as the
+      // walk below would have told it.
+      if (SceneObject::componentsStamp() != stamp || volumes[slot].listenerStamp != stamp) {
+        if (!live()) return;
+        tellObject(own, k + 1);
+        if (!live()) return;
+        tellBody(own);
+      }
+    }
+    return;
   }
+  tellObject(own, 0);
+  if (!live()) return;
+  tellBody(own);
 }
 
 void PhysicsWorld::Impl::FillCollision(const CollisionEvent& ev, const Pair& p, bool fromA, HostCollision& out) {

@@ -23,6 +23,7 @@ bool SameMatrix(const Mat4& a, const Mat4& b) { return std::memcmp(&a, &b, sizeo
 // wobbles in its last bits, which must not rebuild the shape every step.
 bool SameSize(float a, float b) { return std::fabs(a - b) <= 1e-5f * std::fmax(std::fabs(a), std::fabs(b)); }
 bool SameDims(const ShapeDims& a, const ShapeDims& b) {
+  if (a == b) return true;  // the usual case, without the tolerance's arithmetic
   return a.kind == b.kind && a.axis == b.axis && SameSize(a.radius, b.radius) &&
          SameSize(a.halfHeight, b.halfHeight) && SameSize(a.halfExtents.x, b.halfExtents.x) &&
          SameSize(a.halfExtents.y, b.halfExtents.y) && SameSize(a.halfExtents.z, b.halfExtents.z);
@@ -238,6 +239,7 @@ void PhysicsWorld::Impl::Attach(int slot, const HostBody* excluding) {
   ClearVolume(slot);
   HostBody* body = FindBody(v, excluding);
   e.body = body ? body->slot_ : -1;
+  e.listenerStamp = 0;  // its reports may go elsewhere now
   v.body_ = body;
   e.attachDirty = false;
   BuildVolume(slot);
@@ -573,6 +575,7 @@ void PhysicsWorld::AddVolume(Volume& v) {
   v.slot_ = slot;
   HostBody* body = w.FindBody(v, nullptr);
   e.body = body ? body->slot_ : -1;
+  e.listenerStamp = 0;  // its reports may go elsewhere now
   v.body_ = body;
   w.BuildVolume(slot);
   ++w.liveVolumes;
@@ -587,6 +590,7 @@ void PhysicsWorld::RemoveVolume(Volume& v) {
   Impl::VolumeEntry& e = w.volumes[size_t(slot)];
   e.volume = nullptr;
   e.body = -1;
+  e.listenerStamp = 0;
   ++e.gen;
   w.freeVolumes.push_back(slot);
   v.world_ = nullptr;
@@ -635,6 +639,7 @@ void PhysicsWorld::RemoveBody(HostBody& b, bool reattach) {
     if (!ve.volume) continue;
     w.ClearVolume(s);
     ve.body = -1;
+    ve.listenerStamp = 0;
     ve.volume->body_ = nullptr;
     if (!reattach || ve.volume->IsDestroying()) {
       ve.attachDirty = true;  // found again at the next step, unless it goes away first

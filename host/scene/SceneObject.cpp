@@ -48,6 +48,7 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
   c->hooks_ = type.cppType == typeid(*c) ? type.hooks : std::uint16_t(kAllHooks);
   if (destroying_) c->destroying_ = true;
   components_.push_back(std::move(component));
+  ++componentsStamp_;
   if (scene_->live_) {
     if (scene_->holdCount_ > 0) {
       c->held_ = true;

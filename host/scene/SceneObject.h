@@ -1,5 +1,6 @@
 #pragma once
 // A named object of a scene: one transform and the components it owns.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +44,9 @@ class SceneObject : public Object {
   }
   Component* AddComponent(std::unique_ptr<Component> component);
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Changes whenever a component is added to or removed from any object, so
+  // that a cache of who listens on an object knows when to look again.
+  static std::uint32_t componentsStamp() { return componentsStamp_; }
 
   template <class T>
   T* GetComponent() const {
@@ -109,6 +113,7 @@ class SceneObject : public Object {
   Scene* scene_;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  inline static std::uint32_t componentsStamp_ = 1;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool dead_ = false;    // being freed

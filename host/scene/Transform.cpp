@@ -260,10 +260,11 @@ const Mat4& Transform::localToWorldMatrix() const {
 const Mat4& Transform::worldToLocalMatrix() const {
   UpdateWorld();
   if (inverseDirty_) {
-    worldToLocal_ = localToWorld_.inverse();
+    if (!worldToLocal_) worldToLocal_ = std::make_unique<Mat4>();
+    *worldToLocal_ = localToWorld_.inverse();
     inverseDirty_ = false;
   }
-  return worldToLocal_;
+  return *worldToLocal_;
 }
 
 void Transform::LookAt(const Vec3& worldTarget, const Vec3& worldUp) {

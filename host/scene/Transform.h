@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of a scene object, and its place in the hierarchy.
 // World poses are cached and recomputed only when the transform or an ancestor changed.
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -107,7 +108,8 @@ class Transform {
   mutable Quat worldRotation_{};
   mutable Mat4 localToWorld_ = Mat4::identity();
   mutable bool inverseDirty_ = true;
-  mutable Mat4 worldToLocal_ = Mat4::identity();
+  // Made on first use: most objects never ask for it (64 bytes each).
+  mutable std::unique_ptr<Mat4> worldToLocal_;
 };
 
 }  // namespace host

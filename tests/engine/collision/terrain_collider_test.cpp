@@ -203,6 +203,51 @@ TEST_F(TerrainPhysics, SphereAndBoxRestOnFlatTerrainAtTheirSizeAndSleep) {
   EXPECT_FALSE(ball->autoEnabled()) << "the ball sleeps";
 }
 
+// Boxes at rest on the grid, square to it, turned and across the cell
+// diagonals, on level ground and on a slope, hold their points from pass to
+// pass and keep still: points lifted just clear by the position correction
+// still touch (else the box falls freely for a pass and never sleeps).
+TEST_F(TerrainPhysics, BoxesAtRestKeepTheirPointsFromPassToPass) {
+  Terrain(20, 20, [](int x, int) { return x < 10 ? 1.0f : 1.0f + 0.1f * (x - 10); }, {-10, 0, -10});
+  struct Case {
+    const char* name;
+    Vec3 pos;
+    float yaw, tilt;  // degrees about y, then about z (the slope rises along x)
+  };
+  const float slope = std::atan(0.1f) / 0.017453292f;
+  const Case cases[] = {
+      {"level, square to the grid", {-5.5f, 0, -5.3f}, 0, 0},
+      {"level, turned", {-2.0f, 0, 3.4f}, 17, 0},
+      {"level, across the diagonals", {-6.3f, 0, 2.6f}, 45, 0},
+      {"on the slope", {4.6f, 0, -2.5f}, 30, slope},
+  };
+  std::vector<SVRigidbody*> boxes;
+  for (const Case& c : cases) {
+    Vec3 p = c.pos;
+    p.y = 1.0f + std::max(0.0f, 0.1f * p.x) + 0.45f / std::cos(c.tilt * 0.017453292f);
+    Quat rot = Quat::AngleAxis(c.tilt, {0, 0, 1}) * Quat::AngleAxis(c.yaw, {0, 1, 0});
+    boxes.push_back(WithMass(Box(c.name, p, {0.8f, 0.8f, 0.8f}, rot)));
+    boxes.back()->autoDisable.enabled = false;
+  }
+  host.Step(100);
+  std::vector<int> changes(boxes.size(), 0), last(boxes.size(), -1);
+  std::vector<float> fastest(boxes.size(), 0.0f);
+  for (int k = 0; k < 400; ++k) {
+    host.Step(1);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      int n = int(boxes[i]->contactNodes.size());
+      changes[i] += last[i] >= 0 && n != last[i];
+      last[i] = n;
+      fastest[i] = std::max(fastest[i], boxes[i]->velocities.current.linear.magnitude());
+    }
+  }
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_LT(fastest[i], 0.01f);  // below the sleep threshold throughout
+    EXPECT_LE(changes[i], 20);
+  }
+}
+
 TEST_F(TerrainPhysics, SphereRollingDownASlopeAcceleratesAtFiveSeventhsOfGSinTheta) {
   const float theta = 15.0f * 0.017453292f;
   // Heights fall along +x; the sphere starts near the top, at rest.

@@ -62,10 +62,11 @@ class TrimeshScene : public CollisionScene {
     o->AddComponent<SVMassBehaviour>();
     return o->AddComponent<SVSphereCollider>();
   }
-  SVBoxCollider* DynamicBox(const std::string& name, const Vec3& pos, const Quat& rot = Quat::identity()) {
+  SVBoxCollider* DynamicBox(const std::string& name, const Vec3& pos, const Quat& rot = Quat::identity(),
+                            float size = 1) {
     host::SceneObject* o = Object(name, pos, rot);
     Body(o);
-    o->AddComponent<host::BoxVolume>()->size = {1, 1, 1};
+    o->AddComponent<host::BoxVolume>()->size = {size, size, size};
     o->AddComponent<SVMassBehaviour>();
     return o->AddComponent<SVBoxCollider>();
   }
@@ -218,6 +219,77 @@ TEST_F(TrimeshScene, SphereAndBoxRestOnAMeshFloor) {
   EXPECT_NEAR(sphere->transform().position().y, 0.5f, 0.01f);
   RecordProperty("sphereRestHeight", std::to_string(sphere->transform().position().y));
   RecordProperty("boxRestHeight", std::to_string(box->transform().position().y));
+}
+
+// Boxes at rest in a mesh bowl and on a flat mesh hold their points from pass
+// to pass and keep still, as on a plane. A resting point sits micrometres
+// deep (the load shared out among many points), where rounding of the world
+// coordinates decides; a point the position correction has just lifted
+// clear, or an edge axis that only ties the face axes within rounding, must
+// not drop out: the box would fall freely for a pass (g dt = 0.2 m/s) and
+// never sleep.
+TEST_F(TrimeshScene, BoxesAtRestInAMeshBowlKeepTheirPointsAndSleep) {
+  surface->mu = 1;
+  surface->SetMode(SVSurfaceParameters::Mode::Approx1_1 | SVSurfaceParameters::Mode::Approx1_2);
+  // The example bowl (40 x 40 quads over [-10, 10]^2, y = 6 (x^2 + z^2) / 100)
+  // and a flat floor of the same triangles beside it.
+  auto bowl = [](float x, float z) { return 0.06f * (x * x + z * z); };
+  MeshObject("Bowl", Grid(40, 10, bowl));
+  const Vec3 floor{30, 0, 0};
+  MeshObject("Floor", Grid(20, 5, [](float, float) { return 0.0f; }), floor);
+  struct Case {
+    const char* name;
+    Vec3 pos;  // x, z; dropped from 0.1 above its resting height
+    float yaw;
+  };
+  const Case cases[] = {
+      {"bowl, at the bottom", {0, 0, 0}, 0},
+      {"bowl, at the bottom, turned", {0.6f, 0, 1.3f}, 17},
+      {"bowl, on the slope", {2.5f, 0, 0.5f}, 45},
+      {"bowl, higher up", {-1.5f, 0, -3.2f}, 17},
+      {"floor, square to the grid", floor + Vec3{0.6f, 0, 0.4f}, 0},
+      {"floor, turned", floor + Vec3{-2.0f, 0, -1.5f}, 17},
+      {"floor, across the diagonals", floor + Vec3{2.2f, 0, -1.5f}, 45},
+  };
+  std::vector<SVBoxCollider*> boxes;
+  for (const Case& c : cases) {
+    Vec3 p = c.pos;
+    p.y = (p.x < 20 ? bowl(p.x, p.z) : 0.0f) + 0.5f;
+    boxes.push_back(DynamicBox(c.name, p, Quat::AngleAxis(c.yaw, {0, 1, 0}), 0.8f));
+    boxes.back()->svRigidbody->autoDisable.enabled = false;
+  }
+  auto points = [&](SVBoxCollider* box) {
+    int n = 0;
+    for (SVCollision* r : world->Collisions())
+      if (r->col0 == box || r->col1 == box) n += int(r->contactGeoms.size());
+    return n;
+  };
+  host.Step(100);  // settled
+  const int passes = 500;
+  std::vector<int> last(boxes.size()), changes(boxes.size(), 0), lost(boxes.size(), 0);
+  std::vector<float> fastest(boxes.size(), 0.0f);
+  for (std::size_t i = 0; i < boxes.size(); ++i) last[i] = points(boxes[i]);
+  for (int k = 0; k < passes; ++k) {
+    host.Step(1);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      int n = points(boxes[i]);
+      changes[i] += n != last[i];
+      lost[i] += n == 0;
+      last[i] = n;
+      fastest[i] = std::max(fastest[i], boxes[i]->svRigidbody->velocities.current.linear.magnitude());
+    }
+  }
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(lost[i], 0) << "passes without a point";
+    EXPECT_LT(fastest[i], 0.01f);         // below the sleep threshold throughout
+    EXPECT_LE(changes[i], passes / 20);  // the point count holds (merges of near points aside)
+    RecordProperty(std::string("pointCountChanges ") + cases[i].name, changes[i]);
+  }
+  // Left to sleep, they do so at once and stay asleep.
+  for (SVBoxCollider* b : boxes) b->svRigidbody->autoDisable.enabled = true;
+  host.Step(50);
+  for (std::size_t i = 0; i < boxes.size(); ++i) EXPECT_FALSE(boxes[i]->svRigidbody->autoEnabled()) << cases[i].name;
 }
 
 // Rolling without slipping down an incline of angle t: a = (5/7) g sin t.

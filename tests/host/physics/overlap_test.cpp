@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "PhysicsFixture.h"
 
@@ -390,6 +391,57 @@ TEST_F(OverlapTest, DisabledListenerIsNotCalled) {
   Listen(a)->SetEnabled(false);
   Steps(1);
   EXPECT_TRUE(log.Take().empty());
+}
+
+// A listener that logs under a tag of its own, to tell several on one object apart.
+class Tagged : public Component {
+ public:
+  Tagged(ReportLog& log, std::string tag) : log_(log), tag_(std::move(tag)) {}
+  std::function<void()> onStay;
+  void OnOverlapStay(Volume& other) override {
+    log_.Add(tag_ + ".Stay:" + other.sceneObject().name);
+    if (onStay) onStay();
+  }
+
+ private:
+  ReportLog& log_;
+  std::string tag_;
+};
+
+TEST_F(OverlapTest, ListenersAddedAndRemovedAreToldAsTheyComeAndGo) {
+  // Reports to the one listening component of an object skip the walk over
+  // its components; listeners added by a report or in between, removed, or a
+  // body object gained are told exactly as the walk tells them.
+  SceneObject* a = Box("A", {0, 0, 0}, {1, 1, 1}, true);
+  Box("B", {0.5f, 0, 0}, {1, 1, 1}, true);
+  auto* first = a->AddComponent<Tagged>(log, "first");
+  Steps(1);
+  EXPECT_TRUE(log.Take().empty()) << "it does not listen to the begin";
+  Steps(1);
+  EXPECT_EQ(log.Take(), Lines({"first.Stay:B"}));
+  // Added from inside a report to the only listener: told in that report.
+  Tagged* second = nullptr;
+  first->onStay = [&] {
+    if (!second) second = a->AddComponent<Tagged>(log, "second");
+  };
+  Steps(1);
+  EXPECT_EQ(log.Take(), Lines({"first.Stay:B", "second.Stay:B"}));
+  a->AddComponent<Tagged>(log, "third");
+  Steps(1);
+  EXPECT_EQ(log.Take(), Lines({"first.Stay:B", "second.Stay:B", "third.Stay:B"}));
+  SceneObject::Destroy(first);
+  SceneObject::Destroy(a->GetComponents<Tagged>().back());
+  Steps(1);
+  log.Take();
+  Steps(1);
+  EXPECT_EQ(log.Take(), Lines({"second.Stay:B"}));
+  // A body on the parent makes its object hear the reports too.
+  SceneObject* parent = Object("P", {0, 0, 0});
+  parent->AddComponent<Tagged>(log, "parent");
+  Body(parent, true);
+  a->transform().SetParent(&parent->transform());
+  Steps(1);
+  EXPECT_EQ(log.Take(), Lines({"second.Stay:B", "parent.Stay:B"}));
 }
 
 // Project settings with a third layer and only some pairs reported.

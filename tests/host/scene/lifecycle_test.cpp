@@ -178,6 +178,23 @@ TEST_F(LifecycleTest, ComponentAddedDuringAFrameStartsBeforeItsFirstFrameHook) {
             Lines({"M.Start", "M.FixedStep", "A.FixedStep", "M.Frame", "A.Frame"}));
 }
 
+TEST_F(LifecycleTest, PerStepHooksRunByExecutionOrderThenHierarchyOrder) {
+  // Orders interleaved across objects and within one object.
+  SceneObject* one = host.Create("One");
+  one->AddComponent<Recorder>(log, "1a");
+  one->AddComponent<Recorder>(log, "1b", -5);
+  SceneObject* two = host.Create("Two");
+  two->AddComponent<Recorder>(log, "2a");
+  two->AddComponent<Recorder>(log, "2b", 10);
+  host.Create("Three", &one->transform())->AddComponent<Recorder>(log, "3", -5);
+  host.Create("Four")->AddComponent<Recorder>(log, "4", 10);
+  host.Step();
+  log.Clear();
+  host.Step();
+  EXPECT_EQ(log.Only({"FixedStep"}),
+            Lines({"1b.FixedStep", "3.FixedStep", "1a.FixedStep", "2a.FixedStep", "2b.FixedStep", "4.FixedStep"}));
+}
+
 TEST_F(LifecycleTest, ComponentDisabledByAnEarlierHookMissesThatPhase) {
   auto* a = host.Spawn<Recorder>("A", log, "A");
   auto* b = host.Spawn<Recorder>("B", log, "B");
