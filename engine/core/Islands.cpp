@@ -107,11 +107,7 @@ void SVEngine::ProcessIslands(const StepContext& step) {
 // each island's shuffle takes the draws it would take alone, and the row
 // counts of all come before the rows of any, as when islands are solved at once.
 void SVEngine::ProcessIslandsInTurn(const StepContext& step) {
-  p.groupBody.clear();
-  p.groupJoint.clear();
-  p.groupInfo.clear();
-  p.groupRowEnd.clear();
-  p.groupRows = 0;
+  ClearGroup();
   for (SVRigidbody* bb : rigidbodies) {
     if (bb->tag != 0 || !bb->autoEnabled()) continue;
     p.body.clear();
@@ -131,20 +127,33 @@ void SVEngine::ProcessIslandsInTurn(const StepContext& step) {
         ib->SetAutoEnabled(true);
       }
     } else {
-      p.groupBody.insert(p.groupBody.end(), p.body.begin(), p.body.end());
-      p.groupJoint.insert(p.groupJoint.end(), p2.joint.begin(), p2.joint.end());
-      for (Info1 info : p2.jinfo) {
-        info.ofs += p.groupRows;
-        p.groupInfo.push_back(info);
-      }
-      p.groupRows += m;
-      p.groupRowEnd.push_back(p.groupRows);
-      if (p.groupRows >= GROUP_ROWS) SolveGroup(step);
+      AddToGroup(p.body, p2.joint, p2.jinfo, m, step);
     }
     for (SVJoint* ij : p.joint) ij->tag = 1;
   }
   SolveGroup(step);
   p2.joint.clear();
+}
+
+void SVEngine::ClearGroup() {
+  p.groupBody.clear();
+  p.groupJoint.clear();
+  p.groupInfo.clear();
+  p.groupRowEnd.clear();
+  p.groupRows = 0;
+}
+
+void SVEngine::AddToGroup(std::span<SVRigidbody* const> body, std::span<SVJoint* const> joint,
+                          std::span<const Info1> jinfo, int m, const StepContext& step) {
+  p.groupBody.insert(p.groupBody.end(), body.begin(), body.end());
+  p.groupJoint.insert(p.groupJoint.end(), joint.begin(), joint.end());
+  for (Info1 info : jinfo) {
+    info.ofs += p.groupRows;
+    p.groupInfo.push_back(info);
+  }
+  p.groupRows += m;
+  p.groupRowEnd.push_back(p.groupRows);
+  if (p.groupRows >= GROUP_ROWS) SolveGroup(step);
 }
 
 void SVEngine::SolveGroup(const StepContext& step) {
@@ -154,11 +163,7 @@ void SVEngine::SolveGroup(const StepContext& step) {
     ib->tag = 1;
     ib->SetAutoEnabled(true);
   }
-  p.groupBody.clear();
-  p.groupJoint.clear();
-  p.groupInfo.clear();
-  p.groupRowEnd.clear();
-  p.groupRows = 0;
+  ClearGroup();
 }
 
 // All islands are found first and everything that touches state shared
@@ -215,8 +220,18 @@ void SVEngine::ProcessIslandsAtOnce(const StepContext& step, int threads) {
   islandThreads = lists;
   if (lists == 1) {
     // Too little work to wake a thread for: the islands in turn on this
-    // thread, each drawing for itself, feedback straight to the joints.
-    for (const IslandRange& r : q.islands) SolveIsland(bodiesOf(r), jointsOf(r), infoOf(r), r.rows, step, p2, nullptr);
+    // thread, each drawing for itself, feedback straight to the joints, the
+    // small ones gathered as in ProcessIslandsInTurn.
+    ClearGroup();
+    for (const IslandRange& r : q.islands) {
+      if (r.rows >= GROUP_ISLAND_ROWS) {
+        SolveGroup(step);
+        SolveIsland(bodiesOf(r), jointsOf(r), infoOf(r), r.rows, step, p2, nullptr);
+      } else {
+        AddToGroup(bodiesOf(r), jointsOf(r), infoOf(r), r.rows, step);
+      }
+    }
+    SolveGroup(step);
     for (SVRigidbody* ib : q.body) ib->tag = 1;
     return;
   }

@@ -254,7 +254,13 @@ class SVEngine : public Singleton<SVEngine> {
   void SolveIsland(std::span<SVRigidbody* const> body, std::span<SVJoint* const> joint, std::span<const Info1> jinfo,
                    int m, const StepContext& step, QuickStepperStruct2& work, JointFeedback* feedbackOut,
                    std::span<const int> rowEnd = {});
-  // Solves the small islands gathered in p, if any, and marks their bodies solved.
+  // Small islands solved together: AddToGroup appends an island whose rows
+  // are counted (jinfo's ofs within the island) and solves the group once it
+  // is large; SolveGroup solves the islands gathered in p, if any, and marks
+  // their bodies solved (and awake).
+  void ClearGroup();
+  void AddToGroup(std::span<SVRigidbody* const> body, std::span<SVJoint* const> joint, std::span<const Info1> jinfo,
+                  int m, const StepContext& step);
   void SolveGroup(const StepContext& step);
   void CheckLayers() const;
   void TrimPools();

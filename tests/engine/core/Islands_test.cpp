@@ -156,13 +156,16 @@ TEST_F(IslandsTest, SeparateChainsAreSolvedAsSeparateIslands) {
   ScriptedJoint* bc = Link(f, b, c);
   ScriptedJoint* de = Link(f, d, e);
   f.Step();
-  // Island indices restart at 0 for every island.
+  EXPECT_EQ(f.world->IslandCount(), 2);
+  // Rows name their bodies by index in the solve, island after island: small
+  // islands share one solve (they share no body), so the second island's
+  // indices follow the first's.
   EXPECT_EQ(ab->firstBodyIndex, 0);
   EXPECT_EQ(ab->secondBodyIndex, 1);
   EXPECT_EQ(bc->firstBodyIndex, 1);
   EXPECT_EQ(bc->secondBodyIndex, 2);
-  EXPECT_EQ(de->firstBodyIndex, 0);
-  EXPECT_EQ(de->secondBodyIndex, 1);
+  EXPECT_EQ(de->firstBodyIndex, 3);
+  EXPECT_EQ(de->secondBodyIndex, 4);
   for (ScriptedJoint* j : {ab, bc, de}) EXPECT_EQ(j->info2Calls, 1);
 }
 
