@@ -123,7 +123,12 @@ class SolvaneRunner final : public Runner {
     SV::RegisterEngineTypes();
     std::string error;
     inTurn_ = scene.solverThreads == 1;
-    auto loaded = host::ReadSceneJson(SceneJson(scene, iterations).dump(), "bench", "bench", 0, error);
+    // The scene's text alone is kept while it is read (as a game reads a
+    // file): the description's own tree would otherwise stay beside the
+    // reader's and set the peak memory of scenes with many bodies.
+    std::string text = SceneJson(scene, iterations).dump();
+    auto loaded = host::ReadSceneJson(text, "bench", "bench", 0, error);
+    text = std::string();
     if (!loaded) {
       std::fprintf(stderr, "bench scene refused: %s\n", error.c_str());
       std::abort();

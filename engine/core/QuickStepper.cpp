@@ -32,6 +32,8 @@ Vec3 Tmp1(const SVRigidbody& b, const BodyInfo& bi, float stepsPerSecond, Vec3& 
 // How many joints ahead the joint loops fetch the next joint objects: the
 // pooled contacts lie all over memory.
 constexpr std::size_t kJointsAhead = 4;
+// Rows built before they are prepared for the sweeps (about 6 kB of rows).
+constexpr int kRowsPerRun = 32;
 }  // namespace
 
 int SVEngine::CountRows(std::span<SVJoint* const> joints, std::vector<SVJoint*>& withRows, std::vector<Info1>& info) {
@@ -105,6 +107,7 @@ void SVEngine::SolveIsland(std::span<SVRigidbody* const> body, std::span<SVJoint
     bool feedback = false;
     for (int i = 0; i < nb; ++i) binfo[i].tmp1l = Tmp1(*body[i], binfo[i], stepsPerSecond, binfo[i].tmp1a);
     StartIslandRows(m, nb, binfo, work.sweep, rowEnd);
+    int prepared = 0;  // rows 0 .. prepared - 1 are ready for the sweeps
     for (int k = 0; k < n; ++k) {
       if (std::size_t(k) + kJointsAhead < std::size_t(n)) __builtin_prefetch(joint[std::size_t(k) + kJointsAhead]);
       const Info1& info = jinfo[k];
@@ -127,7 +130,16 @@ void SVEngine::SolveIsland(std::span<SVRigidbody* const> body, std::span<SVJoint
         assert(r.findex < info.m);
         r.findex = r.findex < info.m ? r.findex + info.ofs : -1;
       }
-      PrepareIslandRows(rows, info.ofs, binfo, stepsPerSecond, step.qs, work.sweep);
+      // In runs of a few joints: still in cache, and one call for many small contacts.
+      const int built = info.ofs + info.m;
+      if (built - prepared >= kRowsPerRun) {
+        PrepareIslandRows(J.subspan(std::size_t(prepared), std::size_t(built - prepared)), prepared, binfo,
+                          stepsPerSecond, step.qs, work.sweep);
+        prepared = built;
+      }
+    }
+    if (prepared < m) {
+      PrepareIslandRows(J.subspan(std::size_t(prepared)), prepared, binfo, stepsPerSecond, step.qs, work.sweep);
     }
 
     // A joint's getInfo2 may add forces to its bodies (a motor at a stop):

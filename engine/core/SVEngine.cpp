@@ -240,6 +240,19 @@ SVContact* SVEngine::getNextContact() {
     contactsPool.push_back(obj->AddComponent<SVContact>());
   }
   SVContact* c = contactsPool[currentContact];
+  // Contacts are handed out in pool order, each an object of its own that a
+  // pass touches first here: fetching the ones a few places ahead hides most
+  // of those cache misses (the contact 8 ahead, the pose of the one 4 ahead,
+  // whose object pointer was fetched 4 contacts ago).
+  const int pooled = int(contactsPool.size());
+  if (currentContact + 8 < pooled) {
+    const char* ahead = reinterpret_cast<const char*>(contactsPool[std::size_t(currentContact + 8)]);
+    for (std::size_t line = 0; line < sizeof(SVContact); line += 64) __builtin_prefetch(ahead + line, 1);
+  }
+  if (currentContact + 4 < pooled) {
+    const char* pose = reinterpret_cast<const char*>(&contactsPool[std::size_t(currentContact + 4)]->transform());
+    for (int line = 0; line < 3; ++line) __builtin_prefetch(pose + 64 * line, 1);
+  }
   currentContact += 1;
   maxNumContacts = std::max(maxNumContacts, currentContact);
   return c;

@@ -174,6 +174,18 @@ void Application::RunPendingStarts() {
   }
 }
 
+std::size_t Application::ListOf(Hook hook) {
+  switch (hook) {
+    case Hook::FixedStep: return 0;
+    case Hook::Frame: return 1;
+    case Hook::AfterFrame: return 2;
+    case Hook::Gui: return 3;
+    case Hook::Focus:
+    case Hook::Start: break;
+  }
+  return 4;
+}
+
 std::uint16_t Application::HookBitOf(Hook hook) {
   switch (hook) {
     case Hook::FixedStep: return kHookFixedStep;
@@ -195,9 +207,12 @@ void Application::Dispatch(Hook hook, bool flag) {
   list.clear();
   // The per-frame hooks go only to the classes that override them; every
   // component hears of its start.
-  const std::uint16_t bit = HookBitOf(hook);
-  for (const Entry& e : dispatch_)
-    if (hook == Hook::Start || (e.hooks & bit)) list.push_back(e.component);
+  if (hook == Hook::Start) {
+    for (const Entry& e : dispatch_) list.push_back(e.component);
+  } else {
+    const std::vector<Component*>& listening = listeners_[ListOf(hook)];
+    list.assign(listening.begin(), listening.end());
+  }
   Lifecycle::HookScope hooks;
   ++dispatchDepth_;
   for (Component* c : list) {
@@ -247,6 +262,12 @@ void Application::RebuildDispatchList() {
     dispatch_.swap(placed_);
     placed_ = {};  // rebuilds are rare: the second list is not kept between them
   }
+  // Each per-step hook's own list, so that a pass does not look at the many
+  // components that do not listen to it.
+  for (std::vector<Component*>& l : listeners_) l.clear();
+  for (const Entry& e : dispatch_)
+    for (Hook h : {Hook::FixedStep, Hook::Frame, Hook::AfterFrame, Hook::Gui, Hook::Focus})
+      if (e.hooks & HookBitOf(h)) listeners_[ListOf(h)].push_back(e.component);
   dispatchDirty_ = false;
 }
 

@@ -119,6 +119,7 @@ class Application {
   void RunPendingStarts();
   void Dispatch(Hook hook, bool flag = false);
   static std::uint16_t HookBitOf(Hook hook);
+  static std::size_t ListOf(Hook hook);  // index in listeners_ of a per-step hook
   void RebuildDispatchList();
   void RequestDestroy(Object* target, float delay);
   void ProcessDestruction();
@@ -155,6 +156,7 @@ class Application {
     Component* component;
   };
   std::vector<Entry> dispatch_;
+  std::vector<Component*> listeners_[5];  // dispatch_'s components that override each per-step hook (ListOf)
   std::vector<Component*> snapshot_;  // the list one hook pass walks
   std::vector<Component*> scratch_;   // used while rebuilding
   struct OrderRun {

@@ -11,6 +11,7 @@
 // (user index 2); the broadphase filter and the reports read them.
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "host/physics/BulletIncludes.h"
@@ -40,7 +41,7 @@ struct PhysicsWorld::Impl {
     int layer = 0;             // layer as built
     int childIndex = -1;       // index in the body's compound shape
     std::unique_ptr<btCollisionObject> object;  // trigger and static volumes
-    std::unique_ptr<btCollisionShape> shape;
+    std::shared_ptr<btCollisionShape> shape;  // shared by every volume of the same size
     ShapeDims dims;            // world size as built
     Vec3 center;               // centre setting as synced
     Mat4 matrix;               // object's local-to-world at the last sync
@@ -171,6 +172,9 @@ struct PhysicsWorld::Impl {
   // --- helpers
   static void ShapePose(const Mat4& m, const Vec3& center, const Quat& rot, Vec3& pos);
   std::unique_ptr<btCollisionShape> MakeShape(const ShapeDims& d) const;
+  // The shape of that size, made once and shared while any volume uses it
+  // (a pile of equal boxes holds one Bullet box).
+  std::shared_ptr<btCollisionShape> ShapeFor(const ShapeDims& d);
   void UpdateWorldBox(VolumeEntry& e);
   // Checked before every call into a component during the reports: inline.
   bool VolumeLive(std::uint32_t slot, std::uint32_t gen) const {
@@ -206,6 +210,10 @@ struct PhysicsWorld::Impl {
   Filter filter;
   btSphereShape placeholder;  // shape of a body without solid volumes
 
+  struct DimsHash {
+    size_t operator()(const ShapeDims& d) const;
+  };
+  std::unordered_map<ShapeDims, std::weak_ptr<btCollisionShape>, DimsHash> shapes;
   std::vector<VolumeEntry> volumes;
   // World boxes of the volumes by slot, packed apart from the entries: the
   // trigger pairs read them for every broadphase pair each step.

@@ -44,7 +44,7 @@ void PhysicsWorld::Impl::AddPair(int va, int vb, bool isCollision, const btPersi
   if (va == vb || va < 0 || vb < 0) return;
   if (va > vb) std::swap(va, vb);
   solidPairs.push_back({(std::uint64_t(std::uint32_t(va)) << 32) | std::uint32_t(vb), std::uint32_t(va),
-                     volumes[size_t(va)].gen, std::uint32_t(vb), volumes[size_t(vb)].gen, isCollision, m});
+                        volumes[size_t(va)].gen, std::uint32_t(vb), volumes[size_t(vb)].gen, isCollision, m});
 }
 
 namespace {

@@ -166,6 +166,30 @@ std::unique_ptr<btCollisionShape> PhysicsWorld::Impl::MakeShape(const ShapeDims&
   }
 }
 
+size_t PhysicsWorld::Impl::DimsHash::operator()(const ShapeDims& d) const {
+  // Equal sizes hash alike: -0 and +0 are one value.
+  auto bits = [](float f) {
+    f += 0.0f;
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return size_t(u);
+  };
+  size_t h = size_t(d.kind) * 31 + size_t(d.axis);
+  for (float f : {d.halfExtents.x, d.halfExtents.y, d.halfExtents.z, d.radius, d.halfHeight})
+    h = h * 1000003u ^ bits(f);
+  return h;
+}
+
+std::shared_ptr<btCollisionShape> PhysicsWorld::Impl::ShapeFor(const ShapeDims& d) {
+  std::weak_ptr<btCollisionShape>& known = shapes[d];
+  if (std::shared_ptr<btCollisionShape> s = known.lock()) return s;
+  std::shared_ptr<btCollisionShape> s = MakeShape(d);
+  known = s;
+  // Sizes that no volume has any more are forgotten now and then.
+  if (shapes.size() > 2 * size_t(liveVolumes) + 16) std::erase_if(shapes, [](const auto& kv) { return kv.second.expired(); });
+  return s;
+}
+
 void PhysicsWorld::Impl::UpdateWorldBox(VolumeEntry& e) {
   Vec3 ext = geom::AabbExtents(e.dims, e.worldRot);
   e.aabbMin = e.worldPos - ext;
@@ -186,7 +210,7 @@ void PhysicsWorld::Impl::BuildVolume(int slot) {
   e.worldPos = e.matrix.MultiplyPoint3x4(e.center);
   e.worldRot = t.rotation();
   UpdateWorldBox(e);
-  e.shape = MakeShape(e.dims);
+  e.shape = ShapeFor(e.dims);
   if (!e.trigger) ++solidVolumes;
   if (e.body >= 0 && !e.trigger) {
     BodyEntry& be = bodies[size_t(e.body)];
