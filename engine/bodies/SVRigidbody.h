@@ -74,6 +74,11 @@ class SVRigidbody : public host::Component {
   Vec3 cforcel;                      // constraint accelerations of the last solve
   Vec3 cforcea;
   bool inWorld = false;              // registered with the world instance
+  // Asleep when the last overlap pass ran: on the static layer, so not paired
+  // with static shapes or other sleeping bodies. Woken in the next pass, it
+  // is solved without the contacts that carry it: it starts that pass from
+  // rest, and its weight counts as carried by them, as while it slept.
+  bool pairedAsleep = false;
   // Set when FixedStep met a pose or velocity that is not finite: the body was
   // put back, stopped, and is to be disabled by the world after the pass.
   bool stoppedNonFinite = false;

@@ -120,13 +120,16 @@ void SVCollider::registerCollision(host::Volume& otherCollider) {
   // Every report of every pair passes here: the bound collider avoids a search.
   SVCollider* other = ColliderOf(otherCollider);
   if (!other) return;
+  SVEngine* world = SVEngine::Instance();
+  if (!world) return;
+  // The pair's second report in a tick: the world handled it on the first,
+  // and the checks below could only lead to the same nothing.
+  if (world->PairHandled(colliderId, other->colliderId)) return;
   if (!isActiveAndEnabled() || !other->isActiveAndEnabled()) return;
   SVRigidbody* body = svRigidbody.get();
   SVRigidbody* otherBody = other->svRigidbody.get();
   // Two static colliders, or two colliders of one body, never pair.
   if (body == otherBody) return;
-  SVEngine* world = SVEngine::Instance();
-  if (!world) return;
   if (!world->collisionBetweenConnectedBodies && SVRigidbody::AreConnected(body, otherBody)) return;
   world->RegisterCollision(this, other);
 }

@@ -23,6 +23,7 @@ void CollisionTable::Reset(int side) {
 int CollisionTable::Get(int id0, int id1) const {
   if (slots_.empty() || liveStamp_ == 0) return 0;
   const std::uint64_t key = Key(id0, id1);
+  if (key == lastKey_) return liveStamp_;  // claimed (or found claimed) in the live tick
   const std::size_t mask = slots_.size() - 1;
   // Occupied slots form unbroken probe runs: every live entry was placed by
   // probing past live entries only.

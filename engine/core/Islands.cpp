@@ -95,6 +95,8 @@ void SVEngine::ProcessIslands(const StepContext& step) {
   } else {
     ProcessIslandsInTurn(step);
   }
+  // The overlap pass after this one pairs the awake bodies only.
+  for (SVRigidbody* b : rigidbodies) b->pairedAsleep = !b->autoEnabled();
   p.body.clear();
   p.joint.clear();
   p.stack.clear();

@@ -72,6 +72,11 @@ void SVEngine::SolveIsland(std::span<SVRigidbody* const> body, std::span<SVJoint
   const int n = int(joint.size());
 
   for (int i = 0; i < nb; ++i) body[i]->tag = i;
+  // A body that slept through the last pairing starts from rest: what it kept
+  // of its velocity is noise below the sleep thresholds, and would lift it
+  // off what it rests on before its contacts are back.
+  for (SVRigidbody* b : body)
+    if (b->pairedAsleep) b->velocities.current.Zero();
   EnsureLength(work.binfo, std::size_t(nb));
 
   for (int i = 0; i < nb; ++i) {
@@ -85,8 +90,11 @@ void SVEngine::SolveIsland(std::span<SVRigidbody* const> body, std::span<SVJoint
     bi.invMass = b.mass.invMass;
   }
 
+  // A body woken in this pass without the contacts it rests on (it slept
+  // through the last pairing) does not fall through them: its weight is
+  // taken as theirs for this pass, and pushes it gets still move it.
   for (SVRigidbody* b : body)
-    if (!b->noGravity) b->facc += Gravity * b->mass.mass;
+    if (!b->noGravity && !b->pairedAsleep) b->facc += Gravity * b->mass.mass;
 
   EnsureLength(work.J, std::size_t(m));
   std::span<Constraint> J(work.J.data(), std::size_t(m));

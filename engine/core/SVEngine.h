@@ -183,6 +183,8 @@ class SVEngine : public Singleton<SVEngine> {
 
   int CollisionTableSize() const { return collisionTableSize; }
   int CollisionStamp(int id0, int id1) const { return collisionTable.Get(id0, id1); }
+  // The pair was handled in the current tick (RegisterCollision would skip it).
+  bool PairHandled(int id0, int id1) const { return collisionTable.Get(id0, id1) == EngineTime + 2; }
   host::SceneObject* ContactsObject() const;
 
   void OnCreate() override;

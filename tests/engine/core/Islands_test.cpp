@@ -5,6 +5,8 @@
 #include "engine/support/WorldFixture.h"
 #include "host/app/HostTypes.h"
 #include "engine/support/WorldAccess.h"
+#include "engine/collision/SVSphereCollider.h"
+#include "host/physics/Volume.h"
 
 namespace SV {
 namespace {
@@ -259,5 +261,65 @@ TEST(IslandsSceneTest, DroppedBallRestsIsDisabledAndWakes) {
   EXPECT_GT(ball->velocities.current.linear.z, 0.0f);
 }
 
+
+// A sleeping body sits out the overlap pass (static layer), so when it wakes
+// the contacts it rests on are missing for that pass. It must not fall
+// through them then (g dt, 0.2 m/s, would knock its neighbours and keep a
+// pile awake), and the push that wakes it must still move it.
+TEST(IslandsSceneTest, AWokenBodyDoesNotFallThroughItsGroundAndStillTakesAPush) {
+  host::RegisterHostTypes();
+  RegisterEngineTypes();
+  host::HeadlessHost host;
+  std::string error;
+  host::Scene* scene = host.LoadJson(R"({"objects": [
+    {"name": "World", "components": [{"type": "SV.SVEngine"},
+      {"type": "SV.SVSurfaceParameters", "fields": {"mode": ["Approx1_1", "Approx1_2"], "mu": 1}}]},
+    {"name": "Ground", "components": [
+      {"type": "host.BoxVolume", "fields": {"size": [40, 0.1, 40], "center": [0, -0.05, 0]}},
+      {"type": "SV.SVPlaneCollider"}]},
+    {"name": "Box", "position": [0, 0.5, 0], "components": [
+      {"type": "host.BoxVolume", "fields": {"size": [1, 1, 1]}},
+      {"type": "SV.SVMassBehaviour"}, {"type": "SV.SVBoxCollider"}, {"type": "SV.SVRigidbody"}]}]})",
+                                     &error);
+  ASSERT_NE(scene, nullptr) << error;
+  SVRigidbody* box = scene->FindByPath("Box")->GetComponent<SVRigidbody>();
+  auto settle = [&] {
+    for (int pass = 0; pass < 300 && box->autoEnabled(); ++pass) host.Step();
+    return !box->autoEnabled();
+  };
+  ASSERT_TRUE(settle()) << "the box never came to rest";
+
+  // A nudge wakes it: it slides a little and stays on the ground.
+  const float y = box->transform().position().y;
+  box->AddForce(Vec3{2, 0, 0});
+  float fastestDown = 0;
+  for (int pass = 0; pass < 5; ++pass) {
+    host.Step();
+    fastestDown = std::max(fastestDown, -box->velocities.current.linear.y);
+  }
+  EXPECT_LT(fastestDown, 0.01f);
+  EXPECT_NEAR(box->transform().position().y, y, 0.001f);
+
+  // Asleep again, it takes the blow of a ball that wakes it through their
+  // contact: the ball's momentum goes into the box.
+  ASSERT_TRUE(settle());
+  host::SceneObject* ball = host.Create("Ball");
+  ball->transform().SetPosition({-2, 0.5f, 0});
+  ball->AddComponent<host::SphereVolume>()->radius = 0.25f;
+  ball->AddComponent<SVMassBehaviour>()->value = 8;  // density: about the box's mass
+  ball->AddComponent<SVSphereCollider>()->radius = 0.25f;
+  auto* rb = ball->AddComponent<SVRigidbody>();
+  rb->noGravity = true;
+  rb->velocities.current.linear = {6, 0, 0};
+  const float x = box->transform().position().x;
+  fastestDown = 0;
+  for (int pass = 0; pass < 40; ++pass) {
+    host.Step();
+    fastestDown = std::max(fastestDown, -box->velocities.current.linear.y);
+  }
+  EXPECT_GT(box->transform().position().x - x, 0.1f) << "the box was not knocked along";
+  EXPECT_LT(fastestDown, 0.05f);
+  EXPECT_NEAR(box->transform().position().y, y, 0.01f);
+}
 }  // namespace
 }  // namespace SV
