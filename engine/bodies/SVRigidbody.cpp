@@ -308,7 +308,14 @@ void SVRigidbody::HandleAutoDisabling(const StepContext& step) {
     autoDisable_stepsleft -= 1;
     autoDisable_timeleft -= step.h;
   }
-  if (autoDisable_stepsleft <= 0 && autoDisable_timeleft <= 0.0f) SetAutoEnabled(false);
+  if (autoDisable_stepsleft <= 0 && autoDisable_timeleft <= 0.0f) {
+    SetAutoEnabled(false);
+    // It goes to sleep at rest: what is left of its velocity is noise below
+    // the thresholds, and would lift it off what it rests on in the pass it
+    // wakes in, before its contacts are back. A velocity given to it while it
+    // sleeps is kept.
+    velocities.current.Zero();
+  }
 }
 
 // ---- Hooks --------------------------------------------------------------------
@@ -326,6 +333,7 @@ void SVRigidbody::OnEnable() {
   autoDisable_stepsleft = autoDisable.idle_steps;
   autoDisable_timeleft = autoDisable.idle_time;
   SetAutoEnabled(true);
+  pairedAsleep = false;  // awake on the dynamic layer when the next pairing runs
 }
 
 void SVRigidbody::OnDisable() {

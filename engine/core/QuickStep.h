@@ -151,6 +151,8 @@ struct QuickStepperStruct2 {
     EnsureLength(sweep.bodies, std::size_t(nb) + 2);
     EnsureLength(sweep.order, std::size_t(m));
     EnsureLength(sweep.links, std::size_t(m));
+    EnsureLength(sweep.segmentEnd, 1);
+    EnsureLength(sweep.segmentUnbounded, 1);
   }
 };
 

@@ -72,11 +72,6 @@ void SVEngine::SolveIsland(std::span<SVRigidbody* const> body, std::span<SVJoint
   const int n = int(joint.size());
 
   for (int i = 0; i < nb; ++i) body[i]->tag = i;
-  // A body that slept through the last pairing starts from rest: what it kept
-  // of its velocity is noise below the sleep thresholds, and would lift it
-  // off what it rests on before its contacts are back.
-  for (SVRigidbody* b : body)
-    if (b->pairedAsleep) b->velocities.current.Zero();
   EnsureLength(work.binfo, std::size_t(nb));
 
   for (int i = 0; i < nb; ++i) {

@@ -323,3 +323,39 @@ TEST(IslandsSceneTest, AWokenBodyDoesNotFallThroughItsGroundAndStillTakesAPush) 
 }
 }  // namespace
 }  // namespace SV
+
+namespace SV {
+namespace {
+using testing::WorldFixture;
+
+// What a script gives a sleeping body survives its wake-up: a velocity set
+// while it sleeps, and a launch given to a pooled body that slept, was
+// switched off and is switched on again (that one is paired awake, so it
+// also falls from its first pass like a body just made).
+TEST(IslandsWakeTest, AVelocityGivenWhileAsleepIsKept) {
+  for (bool pooled : {false, true}) {
+    SCOPED_TRACE(pooled ? "switched off and on again" : "woken by the script");
+    WorldFixture f;
+    SVRigidbody* b = f.Body("Shot", Vec3{0, 10, 0}, 1.0f);
+    f.Step();
+    b->SetAutoEnabled(false);
+    f.Step(2);
+    ASSERT_FALSE(b->autoEnabled());
+    if (pooled) {
+      b->SetEnabled(false);
+      f.Step();
+      b->SetEnabled(true);
+    } else {
+      b->AutoEnable();
+    }
+    b->velocities.current.linear = Vec3{3, 0, 0};
+    SVRigidbody* fresh = f.Body("Fresh", Vec3{5, 10, 0}, 1.0f);
+    f.Step();
+    EXPECT_FLOAT_EQ(b->velocities.current.linear.x, 3.0f);
+    if (pooled) {
+      EXPECT_FLOAT_EQ(b->velocities.current.linear.y, fresh->velocities.current.linear.y);
+    }
+  }
+}
+}  // namespace
+}  // namespace SV
