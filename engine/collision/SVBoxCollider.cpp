@@ -27,9 +27,6 @@ Vec3 Column(const Mat4& m, int i) { return {m(0, i), m(1, i), m(2, i)}; }
 // Keeps near-parallel edge pairs, whose cross products carry only rounding
 // noise, from reporting a false separation.
 constexpr float Q_EPSILON = 1e-5f;
-// A clipped point this little above the reference face still counts as
-// touching (depth 0): rounding must not drop corners of a face at rest.
-constexpr float TOUCH_TOLERANCE = 1e-4f;
 
 // Running state of the separating-axis search.
 struct BestAxis {
@@ -442,7 +439,8 @@ int SVBoxCollider::dBoxBoxAxes(const Vec3& p1, const Vec3 a1[3], const Vec3& sid
   Vec2 clipped[8];
   int nclip = intersectRectQuad(Vec2{hr[u1], hr[u2]}, quad, clipped);
 
-  // Lift to the incident plane: faceCentre + x ar[u1] + y ar[u2] + t nr.
+  // Lift to the incident plane: faceCentre + x ar[u1] + y ar[u2] + t nr. A
+  // point within the touching margin above the reference face has depth 0.
   float denom = Vec3::Dot(nr, incNormal);
   Vec3 points[8];
   Vec2 kept2d[8];

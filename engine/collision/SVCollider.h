@@ -39,6 +39,14 @@ class SVCollider : public host::Component {
   HOST_COMPONENT(SVCollider)
 
  public:
+  // A shape this little clear of another still touches it: pair tests give
+  // such points with depth 0. A resting body's points sit a fraction of a
+  // micrometre to a few micrometres deep (its load shared out among them),
+  // the size of the rounding of world coordinates; without this margin the
+  // position correction lifts them just clear, the pair test drops them (at
+  // times all) and the body falls freely for a pass before it is caught.
+  static constexpr float TOUCH_TOLERANCE = 1e-4f;
+
   // Settings
   std::vector<ContactSetup> contactSetup;  // handlers, in subscription order
   host::Ref<SVRigidbody> svRigidbody;      // body of the collider; empty for a static collider

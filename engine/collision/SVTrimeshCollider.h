@@ -25,13 +25,7 @@ class SVTrimeshCollider : public SVCollider {
   HOST_COMPONENT(SVTrimeshCollider)
 
  public:
-  // A shape this little clear of a triangle still touches it: the triangle
-  // gives its points with depth 0. A resting body's points sit a fraction of
-  // a micrometre to a few micrometres deep (its load shared out among them),
-  // the size of the rounding of world coordinates; without this margin the
-  // position correction lifts them just clear, the pair test drops them (at
-  // times all) and the body falls freely for a pass before it is caught.
-  static constexpr float TOUCH_TOLERANCE = 1e-4f;
+  // A triangle gives a shape within TOUCH_TOLERANCE of it its points with depth 0.
   // Normals of coplanar triangles agree only to rounding: each is normalised
   // in float, so their dot product may fall a few float steps short of 1
   // (more than FLT_EPSILON short for a normal off the axes). Within this

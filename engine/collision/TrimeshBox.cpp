@@ -26,7 +26,7 @@ struct ClipPlane {
 ClipPlane ConstructPlane(const Vec3& normal, float distance) { return {normal, distance}; }
 float PointPlaneDistance(const ClipPlane& pl, const Vec3& p) { return Vec3::Dot(pl.n, p) + pl.d; }
 
-constexpr float TOUCH_TOLERANCE = SVTrimeshCollider::TOUCH_TOLERANCE;
+constexpr float TOUCH_TOLERANCE = SVCollider::TOUCH_TOLERANCE;
 
 Vec3 Unit(const Vec3& v) { return v.magnitude() > 0.00001f ? v.normalized() : Vec3{}; }
 Vec3 Col(const Mat4& m, int i) { return Matrix4x4Extension::GetColumn3(m, i); }
