@@ -120,17 +120,7 @@ void SVEngine::ProcessIslandsInTurn(const StepContext& step) {
     p2.joint.clear();
     p2.jinfo.clear();
     const int m = CountRows(p.joint, p2.joint, p2.jinfo);
-    if (m >= GROUP_ISLAND_ROWS) {
-      SolveGroup(step);
-      SolveIsland(p.body, p2.joint, p2.jinfo, m, step, p2, nullptr);
-      // Disabled bodies reached through a joint or contact wake up here.
-      for (SVRigidbody* ib : p.body) {
-        ib->tag = 1;
-        ib->SetAutoEnabled(true);
-      }
-    } else {
-      AddToGroup(p.body, p2.joint, p2.jinfo, m, step);
-    }
+    SolveOrGroup(p.body, p2.joint, p2.jinfo, m, step);
     for (SVJoint* ij : p.joint) ij->tag = 1;
   }
   SolveGroup(step);
@@ -145,8 +135,14 @@ void SVEngine::ClearGroup() {
   p.groupRows = 0;
 }
 
-void SVEngine::AddToGroup(std::span<SVRigidbody* const> body, std::span<SVJoint* const> joint,
-                          std::span<const Info1> jinfo, int m, const StepContext& step) {
+void SVEngine::SolveOrGroup(std::span<SVRigidbody* const> body, std::span<SVJoint* const> joint,
+                            std::span<const Info1> jinfo, int m, const StepContext& step) {
+  if (m >= GROUP_ISLAND_ROWS) {
+    SolveGroup(step);
+    SolveIsland(body, joint, jinfo, m, step, p2, nullptr);
+    MarkSolved(body);
+    return;
+  }
   p.groupBody.insert(p.groupBody.end(), body.begin(), body.end());
   p.groupJoint.insert(p.groupJoint.end(), joint.begin(), joint.end());
   for (Info1 info : jinfo) {
@@ -161,11 +157,17 @@ void SVEngine::AddToGroup(std::span<SVRigidbody* const> body, std::span<SVJoint*
 void SVEngine::SolveGroup(const StepContext& step) {
   if (p.groupRowEnd.empty()) return;
   SolveIsland(p.groupBody, p.groupJoint, p.groupInfo, p.groupRows, step, p2, nullptr, p.groupRowEnd);
-  for (SVRigidbody* ib : p.groupBody) {
+  MarkSolved(p.groupBody);
+  ClearGroup();
+}
+
+// Disabled bodies reached through a joint or contact wake up here; the
+// solve left island indices in the tags, which must be non-zero again.
+void SVEngine::MarkSolved(std::span<SVRigidbody* const> body) {
+  for (SVRigidbody* ib : body) {
     ib->tag = 1;
     ib->SetAutoEnabled(true);
   }
-  ClearGroup();
 }
 
 // All islands are found first and everything that touches state shared
@@ -225,16 +227,8 @@ void SVEngine::ProcessIslandsAtOnce(const StepContext& step, int threads) {
     // thread, each drawing for itself, feedback straight to the joints, the
     // small ones gathered as in ProcessIslandsInTurn.
     ClearGroup();
-    for (const IslandRange& r : q.islands) {
-      if (r.rows >= GROUP_ISLAND_ROWS) {
-        SolveGroup(step);
-        SolveIsland(bodiesOf(r), jointsOf(r), infoOf(r), r.rows, step, p2, nullptr);
-      } else {
-        AddToGroup(bodiesOf(r), jointsOf(r), infoOf(r), r.rows, step);
-      }
-    }
+    for (const IslandRange& r : q.islands) SolveOrGroup(bodiesOf(r), jointsOf(r), infoOf(r), r.rows, step);
     SolveGroup(step);
-    for (SVRigidbody* ib : q.body) ib->tag = 1;
     return;
   }
 

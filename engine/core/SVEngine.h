@@ -256,14 +256,16 @@ class SVEngine : public Singleton<SVEngine> {
   void SolveIsland(std::span<SVRigidbody* const> body, std::span<SVJoint* const> joint, std::span<const Info1> jinfo,
                    int m, const StepContext& step, QuickStepperStruct2& work, JointFeedback* feedbackOut,
                    std::span<const int> rowEnd = {});
-  // Small islands solved together: AddToGroup appends an island whose rows
-  // are counted (jinfo's ofs within the island) and solves the group once it
-  // is large; SolveGroup solves the islands gathered in p, if any, and marks
-  // their bodies solved (and awake).
+  // Small islands solved together: SolveOrGroup solves an island whose rows
+  // are counted (jinfo's ofs within the island) at once when it is large
+  // (after the group gathered so far), else appends it to the group and
+  // solves the group once that is large; SolveGroup solves the islands
+  // gathered in p, if any. MarkSolved marks solved bodies (and wakes them).
   void ClearGroup();
-  void AddToGroup(std::span<SVRigidbody* const> body, std::span<SVJoint* const> joint, std::span<const Info1> jinfo,
-                  int m, const StepContext& step);
+  void SolveOrGroup(std::span<SVRigidbody* const> body, std::span<SVJoint* const> joint, std::span<const Info1> jinfo,
+                    int m, const StepContext& step);
   void SolveGroup(const StepContext& step);
+  void MarkSolved(std::span<SVRigidbody* const> body);
   void CheckLayers() const;
   void TrimPools();
   void WarnContactLimit();
