@@ -116,6 +116,8 @@ struct SweepWork {
   std::vector<int> laneRow;
   std::vector<SweepLinks> links;
   std::vector<int> rowLevel, readLevel, bodyLevel, levelStart, byLevel;
+  int levels = 0;
+  std::vector<float> rowLambda;  // the multipliers by island row between two schedules
 };
 
 // Grows a work array to at least n entries; never shrinks it. Its entries
