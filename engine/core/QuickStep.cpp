@@ -426,8 +426,10 @@ int ScheduleLevels(int m, int nb, const int* order, SweepWork& w, bool forced) {
   EnsureLength(w.rowLevel, std::size_t(m));
   EnsureLength(w.readLevel, std::size_t(m));
   EnsureLength(w.byLevel, std::size_t(m));
+  EnsureLength(w.rank, std::size_t(m));
   EnsureLength(w.bodyLevel, std::size_t(nb));
   const SweepLinks* const links = w.links.data();
+  int* const rank = w.rank.data();
   int* const rowLevel = w.rowLevel.data();
   int* const readLevel = w.readLevel.data();
   int* const bodyLevel = w.bodyLevel.data();
@@ -450,9 +452,11 @@ int ScheduleLevels(int m, int nb, const int* order, SweepWork& w, bool forced) {
     rowLevel[i] = level;
     bodyLevel[r.b1] = level;
     bodyLevel[r.b2] = level;
-    // A row goes at most one level above the highest so far.
+    // A row goes at most one level above the highest so far. Its place in
+    // its level is counted here, so that placing it later reads no counter
+    // the row before has just written.
     if (level == levels) rowsAt[levels++] = 0;
-    rowsAt[level] += 1;
+    rank[k] = rowsAt[level]++;
   }
   // Batches per level; a level's last batch may have empty lanes.
   EnsureLength(w.levelStart, std::size_t(levels) + 1);
@@ -477,13 +481,11 @@ void PlaceBatches(int m, int nb, const int* order, int batches, const float* lam
   const int* const levelStart = w.levelStart.data();
   int* const laneRow = w.laneRow.data();
   int* const laneOf = w.readLevel.data();  // the read levels are no longer needed
+  const int* const rank = w.rank.data();
   std::fill_n(laneRow, batches * kSweepLanes, m);
-  int* const filled = w.byLevel.data();
-  std::fill_n(filled, w.levels, 0);
   for (int k = 0; k < m; ++k) {
     const int i = order[k];
-    const int l = rowLevel[i];
-    const int p = levelStart[l] * kSweepLanes + filled[l]++;
+    const int p = levelStart[rowLevel[i]] * kSweepLanes + rank[k];
     laneRow[p] = i;
     laneOf[i] = p;
   }
@@ -769,6 +771,7 @@ void Sweeps(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, c
     bodies[i].a = binfo[i].cforcea;
   }
   bodies[nb] = bodies[nb + 1] = SweepBody{};
+  work.lambdaByRow = false;
   FinishOrder(work);
   DrawSegmentShuffles(qs, work, generator);
 
@@ -814,7 +817,14 @@ void Sweeps(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, c
 #endif
       RelaxBatchesByLane(batches, work.batches.data(), work.laneLambda.data(), bodies, nb + 1);
     }
-    if (batches > 0) UnpackBatches(batches, work);
+    if (batches > 0) {
+      if (iteration == qs.num_iterations && !toRows) {
+        UnpackLambdas(batches, work, rowLambda);
+        work.lambdaByRow = true;
+      } else {
+        UnpackBatches(batches, work);
+      }
+    }
   }
   if (iteration < qs.num_iterations) SweepOneRow(m, qs, work, generator, iteration, shuffled);
 
