@@ -116,6 +116,15 @@ struct SweepWork {
   std::vector<int> laneRow;
   std::vector<SweepLinks> links;
   std::vector<int> rowLevel, readLevel, bodyLevel, levelStart, byLevel;
+  std::vector<int> rank;          // the k-th row's place in its level
+  int levels = 0;
+  // The multipliers by island row between two schedules, and after the
+  // sweeps when lambdaByRow (else they are in rows).
+  std::vector<float> rowLambda;
+  bool lambdaByRow = false;
+
+  // Row i's multiplier after the sweeps.
+  float Multiplier(int i) const { return lambdaByRow ? rowLambda[std::size_t(i)] : rows[std::size_t(i)].lambda; }
 };
 
 // Grows a work array to at least n entries; never shrinks it. Its entries
@@ -188,7 +197,7 @@ void DrawRowShuffles(int m, const QuickStepParameters& qs, StepGenerator generat
 // and Ad go to the packed rows only. When tmp1 changes after rows were
 // prepared (a joint adding forces to its bodies while building its rows),
 // RedoIslandRowTargets gives all rows the rhs of the new tmp1. The
-// multipliers stay in work.rows (row i's in work.rows[i].lambda) and the
+// multipliers stay in work (row i's is work.Multiplier(i)) and the
 // constraint accelerations go to binfo; nothing else of the sweeps is
 // written back into J, which nothing after the solve reads.
 // segmentEnd as for SOR_LCP_Managed.

@@ -169,8 +169,8 @@ void SVEngine::SolveIsland(std::span<SVRigidbody* const> body, std::span<SVJoint
       if (!j->feedback) continue;
       const Info1& info = jinfo[k];
       std::span<Constraint> rows = J.subspan(std::size_t(info.ofs), std::size_t(info.m));
-      // The sweeps leave the multipliers in their packed rows.
-      for (int i = 0; i < info.m; ++i) rows[std::size_t(i)].lambda = work.sweep.rows[std::size_t(info.ofs + i)].lambda;
+      // The sweeps leave the multipliers in their work arrays.
+      for (int i = 0; i < info.m; ++i) rows[std::size_t(i)].lambda = work.sweep.Multiplier(info.ofs + i);
       JointFeedback& out = feedbackOut ? *feedbackOut++ : *j->feedback;
       Multiply1_12q11(rows, out.f1, out.t1);
       if (j->SecondBody()) Multiply1_12q12(rows, out.f2, out.t2);
