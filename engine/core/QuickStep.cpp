@@ -207,15 +207,23 @@ void PrepareRows(std::span<Constraint> J, int first, std::span<BodyInfo> binfo, 
     ConstraintiMJ iMJ = r.iMJ;
     iMJ.J1l = r.J1l * a.invMass;
     iMJ.J1a = a.invI.MultiplyVector(r.J1a);
-    a.cforcel += iMJ.J1l * lambda;
-    a.cforcea += iMJ.J1a * lambda;
     float s = Vec3::Dot(r.J1l, iMJ.J1l) + Vec3::Dot(r.J1a, iMJ.J1a);
     if (b) {
       iMJ.J2l = r.J2l * b->invMass;
       iMJ.J2a = b->invI.MultiplyVector(r.J2a);
-      b->cforcel += iMJ.J2l * lambda;
-      b->cforcea += iMJ.J2a * lambda;
       s += Vec3::Dot(r.J2l, iMJ.J2l) + Vec3::Dot(r.J2a, iMJ.J2a);
+    }
+    // The starting multipliers' accelerations. Rows from the joints start at
+    // lambda 0, whose products add +0 or -0 to accelerations that start at
+    // +0 and so change nothing, unless iMJ holds an infinity or a NaN; then
+    // s is not finite either, and only such rows are summed.
+    if (!kFromJoints || !std::isfinite(s)) {
+      a.cforcel += iMJ.J1l * lambda;
+      a.cforcea += iMJ.J1a * lambda;
+      if (b) {
+        b->cforcel += iMJ.J2l * lambda;
+        b->cforcea += iMJ.J2a * lambda;
+      }
     }
     const float Ad = qs.w / (s + cfm);
 
