@@ -163,32 +163,38 @@ void SVRigidbody::AutoEnable() {
 
 int SVRigidbody::SubscribeCollision(CollisionEventHandler handler) {
   int token = nextHandlerToken_++;
+  if (!onCollision) onCollision = std::make_unique<CollisionEvent>();
+  CollisionEvent& e = *onCollision;
   // While handlers run, the list must not move: newcomers wait.
-  (dispatching_ > 0 ? pendingHandlers_ : onCollision).push_back({token, std::move(handler)});
+  (e.dispatching > 0 ? e.pending : e.handlers).push_back({token, std::move(handler)});
   return token;
 }
 
 void SVRigidbody::UnsubscribeCollision(int token) {
+  if (!onCollision) return;
+  CollisionEvent& e = *onCollision;
   auto match = [token](const Handler& h) { return h.token == token; };
-  if (dispatching_ > 0) {
+  if (e.dispatching > 0) {
     // A handler may be removing itself: mark now, erase after the dispatch.
-    for (Handler& h : onCollision)
+    for (Handler& h : e.handlers)
       if (match(h)) h.token = 0;
   } else {
-    std::erase_if(onCollision, match);
+    std::erase_if(e.handlers, match);
   }
-  std::erase_if(pendingHandlers_, match);
+  std::erase_if(e.pending, match);
 }
 
 void SVRigidbody::OnCollision(SVCollision& collision) {
-  dispatching_ += 1;
-  for (std::size_t i = 0, n = onCollision.size(); i < n; ++i)
-    if (onCollision[i].token != 0) onCollision[i].fn(collision);
-  dispatching_ -= 1;
-  if (dispatching_ == 0) {
-    std::erase_if(onCollision, [](const Handler& h) { return h.token == 0; });
-    for (Handler& h : pendingHandlers_) onCollision.push_back(std::move(h));
-    pendingHandlers_.clear();
+  if (!onCollision) return;
+  CollisionEvent& e = *onCollision;
+  e.dispatching += 1;
+  for (std::size_t i = 0, n = e.handlers.size(); i < n; ++i)
+    if (e.handlers[i].token != 0) e.handlers[i].fn(collision);
+  e.dispatching -= 1;
+  if (e.dispatching == 0) {
+    std::erase_if(e.handlers, [](const Handler& h) { return h.token == 0; });
+    for (Handler& h : e.pending) e.handlers.push_back(std::move(h));
+    e.pending.clear();
   }
 }
 

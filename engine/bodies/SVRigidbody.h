@@ -5,6 +5,7 @@
 // writes its velocities and FixedStep() moves it.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/bodies/SVMass.h"
@@ -52,12 +53,12 @@ class SVRigidbody : public host::Component {
  public:
   // Settings
   SVMass mass;                       // replaced by the mass set-up
-  bool noGravity = false;
   Velocities velocities;
   AutoDisable autoDisable;
   // Largest speed a scene may give a body (world units or radians per second).
   static constexpr float MAX_SPEED = 1e5f;
   float linearDamping = 0.0f;        // fraction of linear velocity removed every pass
+  bool noGravity = false;
   bool massFromAttachedMassBehaviours = true;
 
   // Run-time state
@@ -73,6 +74,8 @@ class SVRigidbody : public host::Component {
   Vec3 tacc;                         // world torque accumulated since the last solve
   Vec3 cforcel;                      // constraint accelerations of the last solve
   Vec3 cforcea;
+  // The flags sit together (and beside the awake flag below) so that a body
+  // carries no padding between them.
   bool inWorld = false;              // registered with the world instance
   // Asleep when the last overlap pass ran: on the static layer, so not paired
   // with static shapes or other sleeping bodies. Woken in the next pass, it
@@ -115,7 +118,9 @@ class SVRigidbody : public host::Component {
   // Collision events: handlers run inside the world's pair handling.
   int SubscribeCollision(CollisionEventHandler handler);  // returns a token
   void UnsubscribeCollision(int token);
-  bool HasCollisionHandlers() const { return !onCollision.empty() || !pendingHandlers_.empty(); }
+  bool HasCollisionHandlers() const {
+    return onCollision && (!onCollision->handlers.empty() || !onCollision->pending.empty());
+  }
   void OnCollision(SVCollision& collision);
 
   // Called by the world.
@@ -131,15 +136,20 @@ class SVRigidbody : public host::Component {
   void OnChildrenChanged() override;
 
  private:
+  bool _autoEnabled = true;
+  int nextHandlerToken_ = 1;
   struct Handler {
     int token;
     CollisionEventHandler fn;
   };
-  std::vector<Handler> onCollision;
-  std::vector<Handler> pendingHandlers_;  // subscribed while handlers run
-  int dispatching_ = 0;
-  int nextHandlerToken_ = 1;
-  bool _autoEnabled = true;
+  struct CollisionEvent {
+    std::vector<Handler> handlers;
+    std::vector<Handler> pending;  // subscribed while handlers run
+    int dispatching = 0;
+  };
+  // Made at the first subscription: few bodies have handlers, and a pile of
+  // bodies would otherwise carry two empty lists each.
+  std::unique_ptr<CollisionEvent> onCollision;
 
   void BindColliders();
   void StopNonFinite();

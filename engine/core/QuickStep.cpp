@@ -188,30 +188,44 @@ void PrepareRows(std::span<Constraint> J, int first, std::span<BodyInfo> binfo, 
     BodyInfo& a = binfo[r.b1];
     BodyInfo* b = r.b2 >= 0 ? &binfo[r.b2] : nullptr;
     float target = r.rhs;
+    float cfm = r.cfm;
+    float lambda = 0.0f;
     if constexpr (kFromJoints) {
       float sum = Dot6(r.J1l, r.J1a, a.tmp1l, a.tmp1a);
       if (b) sum += Dot6(r.J2l, r.J2a, b->tmp1l, b->tmp1a);
       target = fps * r.c - sum;
-      r.cfm = r.cfm * fps;
-      r.lambda = 0.0f;
+      cfm = cfm * fps;
+      lambda *= 0.9f;
+      // The joint's row is not written: it is rebuilt from here if needed.
+      work.origins[std::size_t(i)] = RowOrigin{r.J1l, r.J1a, r.J2l, r.J2a, r.c, cfm};
+    } else {
+      r.lambda *= 0.9f;
+      lambda = r.lambda;
+      r.Copy.hi = r.hi;
+      r.CopyJ();
     }
-    r.lambda *= 0.9f;
-    r.Copy.hi = r.hi;
-    r.CopyJ();
     ConstraintiMJ iMJ = r.iMJ;
     iMJ.J1l = r.J1l * a.invMass;
     iMJ.J1a = a.invI.MultiplyVector(r.J1a);
-    a.cforcel += iMJ.J1l * r.lambda;
-    a.cforcea += iMJ.J1a * r.lambda;
     float s = Vec3::Dot(r.J1l, iMJ.J1l) + Vec3::Dot(r.J1a, iMJ.J1a);
     if (b) {
       iMJ.J2l = r.J2l * b->invMass;
       iMJ.J2a = b->invI.MultiplyVector(r.J2a);
-      b->cforcel += iMJ.J2l * r.lambda;
-      b->cforcea += iMJ.J2a * r.lambda;
       s += Vec3::Dot(r.J2l, iMJ.J2l) + Vec3::Dot(r.J2a, iMJ.J2a);
     }
-    const float Ad = qs.w / (s + r.cfm);
+    // The starting multipliers' accelerations. Rows from the joints start at
+    // lambda 0, whose products add +0 or -0 to accelerations that start at
+    // +0 and so change nothing, unless iMJ holds an infinity or a NaN; then
+    // s is not finite either, and only such rows are summed.
+    if (!kFromJoints || !std::isfinite(s)) {
+      a.cforcel += iMJ.J1l * lambda;
+      a.cforcea += iMJ.J1a * lambda;
+      if (b) {
+        b->cforcel += iMJ.J2l * lambda;
+        b->cforcea += iMJ.J2a * lambda;
+      }
+    }
+    const float Ad = qs.w / (s + cfm);
 
     SweepRow& p = home[i];
     p.J1l = r.J1l * Ad;
@@ -231,11 +245,11 @@ void PrepareRows(std::span<Constraint> J, int first, std::span<BodyInfo> binfo, 
       r.J2l = p.J2l;
       r.J2a = p.J2a;
       r.rhs = p.rhs;
-      r.Ad = Ad * r.cfm;
+      r.Ad = Ad * cfm;
     }
-    p.Adcfm = Ad * r.cfm;
-    p.lambda = r.lambda;
-    p.lo = r.findex >= 0 ? r.Copy.hi : r.lo;
+    p.Adcfm = Ad * cfm;
+    p.lambda = lambda;
+    p.lo = r.findex >= 0 ? r.hi : r.lo;
     p.hi = r.hi;
     p.findex = r.findex;
     p.b1 = r.b1;
@@ -252,17 +266,17 @@ void PrepareRows(std::span<Constraint> J, int first, std::span<BodyInfo> binfo, 
 // The rows' targets again, for tmp1 changed after the rows were prepared:
 // rhs = (fps c - J tmp1) Ad, Ad = w / (J iMJ + cfm) from the unscaled
 // Jacobian and the packed iMJ, the arithmetic of PrepareRows.
-void RedoRowTargets(std::span<const Constraint> J, std::span<const BodyInfo> binfo, float fps,
-                    const QuickStepParameters& qs, SweepWork& work) {
+void RedoRowTargets(int m, std::span<const BodyInfo> binfo, float fps, const QuickStepParameters& qs,
+                    SweepWork& work) {
   SweepRow* const home = work.rows.data();
-  for (std::size_t i = 0; i < J.size(); ++i) {
-    const Constraint& r = J[i];
+  for (int i = 0; i < m; ++i) {
+    const RowOrigin& r = work.origins[std::size_t(i)];
     SweepRow& p = home[i];
-    const BodyInfo& a = binfo[r.b1];
+    const BodyInfo& a = binfo[p.b1];
     float sum = Dot6(r.J1l, r.J1a, a.tmp1l, a.tmp1a);
     float s = Vec3::Dot(r.J1l, p.iMJ1l) + Vec3::Dot(r.J1a, p.iMJ1a);
-    if (r.b2 >= 0) {
-      const BodyInfo& b = binfo[r.b2];
+    if (p.b2 >= 0) {
+      const BodyInfo& b = binfo[p.b2];
       sum += Dot6(r.J2l, r.J2a, b.tmp1l, b.tmp1a);
       s += Vec3::Dot(r.J2l, p.iMJ2l) + Vec3::Dot(r.J2a, p.iMJ2a);
     }
@@ -309,16 +323,17 @@ void FinishOrder(SweepWork& work) {
 
 // ---- The sweeps one row at a time, on packed 128-byte rows. ----
 
-void Shuffle(int m, int* order, StepGenerator generator) {
-  for (int j = 1; j < m; ++j) {
-    int r = generator(0, j + 1);
-    std::swap(order[j], order[r]);
-  }
-}
-
-// The same with draws taken ahead.
+// The shuffle with its draws taken ahead: draws[j - 1] in [0, j] for j >= 1.
 void ShuffleFrom(int m, int* order, const int* draws) {
   for (int j = 1; j < m; ++j) std::swap(order[j], order[draws[j - 1]]);
+}
+
+// The draws first, in one loop (into scratch), then the swaps.
+void Shuffle(int m, int* order, StepGenerator generator, std::vector<int>& scratch) {
+  if (m < 2) return;
+  EnsureLength(scratch, std::size_t(m) - 1);
+  ShuffleDraws(generator, m - 1, scratch.data());
+  ShuffleFrom(m, order, scratch.data());
 }
 
 // Before the sweeps of several islands: every shuffle's draws, island after
@@ -339,7 +354,7 @@ void DrawSegmentShuffles(const QuickStepParameters& qs, SweepWork& w, StepGenera
 void ShuffleOrder(int s, const QuickStepParameters& qs, SweepWork& w, StepGenerator generator) {
   int* const order = w.order.data();
   if (w.segments == 1) {
-    Shuffle(w.segmentEnd[0], order, generator);
+    Shuffle(w.segmentEnd[0], order, generator, w.draws);  // one island keeps no draws ahead
     return;
   }
   const int shuffles = (qs.num_iterations + 7) / 8;
@@ -418,15 +433,18 @@ void PackBatches(int batches, SweepWork& w, int nb) {
   }
 }
 
-// Schedules the rows of one shuffle's order into batches and packs them from
-// the packed rows; returns the number of batches, or 0 unless forced when under two thirds
-// of the lanes would hold a row (a chain: the one-row kernel is faster then).
-int ScheduleBatches(int m, int nb, const int* order, SweepWork& w, bool forced) {
+// Cuts one shuffle's order into levels; returns the number of batches they
+// fill, or 0 unless forced when under two thirds of the lanes would hold a
+// row (a chain: the one-row kernel is faster then). Leaves each row's level
+// in rowLevel and the levels' first batches in levelStart.
+int ScheduleLevels(int m, int nb, const int* order, SweepWork& w, bool forced) {
   EnsureLength(w.rowLevel, std::size_t(m));
   EnsureLength(w.readLevel, std::size_t(m));
   EnsureLength(w.byLevel, std::size_t(m));
+  EnsureLength(w.rank, std::size_t(m));
   EnsureLength(w.bodyLevel, std::size_t(nb));
   const SweepLinks* const links = w.links.data();
+  int* const rank = w.rank.data();
   int* const rowLevel = w.rowLevel.data();
   int* const readLevel = w.readLevel.data();
   int* const bodyLevel = w.bodyLevel.data();
@@ -435,8 +453,11 @@ int ScheduleBatches(int m, int nb, const int* order, SweepWork& w, bool forced) 
   std::fill_n(bodyLevel, nb, -1);
   int levels = 0;
   int* const rowsAt = w.byLevel.data();  // rows per level so far
+  // The rows' links are read in shuffled order, out of cache: fetched ahead.
+  constexpr int kAhead = 16;
   // Without branches: which dependencies a row has is as random as the order.
   for (int k = 0; k < m; ++k) {
+    if (k + kAhead < m) __builtin_prefetch(links + order[k + kAhead]);
     const int i = order[k];
     const SweepLinks& r = links[i];
     const int readLevelOfBound = rowLevel[r.bound];  // -1 while the bounding row is still to come
@@ -446,48 +467,65 @@ int ScheduleBatches(int m, int nb, const int* order, SweepWork& w, bool forced) 
     rowLevel[i] = level;
     bodyLevel[r.b1] = level;
     bodyLevel[r.b2] = level;
-    // A row goes at most one level above the highest so far.
+    // A row goes at most one level above the highest so far. Its place in
+    // its level is counted here, so that placing it later reads no counter
+    // the row before has just written.
     if (level == levels) rowsAt[levels++] = 0;
-    rowsAt[level] += 1;
+    rank[k] = rowsAt[level]++;
   }
   // Batches per level; a level's last batch may have empty lanes.
   EnsureLength(w.levelStart, std::size_t(levels) + 1);
   int* const levelStart = w.levelStart.data();
   levelStart[0] = 0;
   for (int l = 0; l < levels; ++l) levelStart[l + 1] = levelStart[l] + (rowsAt[l] + kSweepLanes - 1) / kSweepLanes;
+  w.levels = levels;
   const int batches = levelStart[levels];
   if (!forced && 2 * batches * kSweepLanes > 3 * m) return 0;  // under two thirds full
-
-  // Lane of each row, in order of the shuffle within a level.
-  EnsureLength(w.laneRow, std::size_t(batches) * kSweepLanes);
-  EnsureLength(w.batches, std::size_t(batches));
-  EnsureLength(w.laneLambda, std::size_t(batches) * kSweepLanes);
-  int* const laneRow = w.laneRow.data();
-  int* const laneOf = readLevel;  // the read levels are no longer needed
-  std::fill_n(laneRow, batches * kSweepLanes, m);
-  int* const filled = w.byLevel.data();
-  std::fill_n(filled, levels, 0);
-  for (int k = 0; k < m; ++k) {
-    const int i = order[k];
-    const int l = rowLevel[i];
-    const int p = levelStart[l] * kSweepLanes + filled[l]++;
-    laneRow[p] = i;
-    laneOf[i] = p;
-  }
-
-  // The rows' data into their lanes, with the multipliers and friction bounds
-  // of the sweeps so far. Empty lanes take the empty row after the last.
-#if defined(SV_EIGHT_ROWS)
-  if (EightRowKernelAvailable()) {
-    PackBatchesAvx2(batches, w, nb);
-    return batches;
-  }
-#endif
-  PackBatches(batches, w, nb);
   return batches;
 }
 
-// The multipliers and friction bounds of the batches back into their rows.
+// Puts the rows of the levels into the lanes of their batches, in order of
+// the shuffle within a level, and packs them from the packed rows, with the
+// multipliers from lambdas (by island row) or, without, from the packed rows.
+// Empty lanes take the empty row after the last.
+void PlaceBatches(int m, int nb, const int* order, int batches, const float* lambdas, SweepWork& w) {
+  EnsureLength(w.laneRow, std::size_t(batches) * kSweepLanes);
+  EnsureLength(w.batches, std::size_t(batches));
+  EnsureLength(w.laneLambda, std::size_t(batches) * kSweepLanes);
+  const int* const rowLevel = w.rowLevel.data();
+  const int* const levelStart = w.levelStart.data();
+  int* const laneRow = w.laneRow.data();
+  int* const laneOf = w.readLevel.data();  // the read levels are no longer needed
+  const int* const rank = w.rank.data();
+  std::fill_n(laneRow, batches * kSweepLanes, m);
+  for (int k = 0; k < m; ++k) {
+    const int i = order[k];
+    const int p = levelStart[rowLevel[i]] * kSweepLanes + rank[k];
+    laneRow[p] = i;
+    laneOf[i] = p;
+  }
+#if defined(SV_EIGHT_ROWS)
+  if (EightRowKernelAvailable()) {
+    PackBatchesAvx2(batches, w, nb);
+  } else
+#endif
+  {
+    PackBatches(batches, w, nb);
+  }
+  if (!lambdas) return;
+  float* const laneLambda = w.laneLambda.data();
+  for (int p = 0; p < batches * kSweepLanes; ++p) laneLambda[p] = lambdas[laneRow[p]];
+}
+
+// The multipliers of the batches back by island row: into lambdas between
+// two schedules, or into the packed rows with the friction rows' last bounds
+// when the batches are done.
+void UnpackLambdas(int batches, const SweepWork& w, float* lambdas) {
+  const int* const laneRow = w.laneRow.data();
+  const float* const laneLambda = w.laneLambda.data();
+  for (int p = 0; p < batches * kSweepLanes; ++p) lambdas[laneRow[p]] = laneLambda[p];
+}
+
 void UnpackBatches(int batches, SweepWork& w) {
   const int* laneRow = w.laneRow.data();
   SweepRow* const rows = w.rows.data();
@@ -654,17 +692,21 @@ SV_AVX2 inline void AddScaled(const float (*iMJ)[kSweepLanes], int c, __m256 del
 
 // One sweep over the batches, eight rows at a time, each lane with the
 // arithmetic of RelaxRows and the select clamp. A batch with a row on one
-// body twice runs lane by lane.
-SV_AVX2 void RelaxBatchesAvx2(int count, SweepBatch* batches, float* lambdas, SweepBody* bodies, int noBody) {
+// body twice runs lane by lane. The friction rows' bounds are kept in the
+// batches only with kKeepBounds: each sweep computes them before use, so
+// only the last sweep's are ever read, and only when the rows are written back.
+template <bool kKeepBounds>
+SV_AVX2 void RelaxBatchesAvx2(int count, const SweepBatch* batches, float* lambdas, SweepBody* bodies, int noBody) {
   const __m256 sign = _mm256_set1_ps(-0.0f);
   const __m256i none = _mm256_set1_epi32(noBody);
   const __m256i unbound = _mm256_set1_epi32(-1);
   for (int k = 0; k < count; ++k) {
-    SweepBatch& B = batches[k];
+    const SweepBatch& B = batches[k];
     const __m256i b1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(B.b1));
     const __m256i b2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(B.b2));
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(b1, b2)) != 0) {
-      for (int lane = 0; lane < kSweepLanes; ++lane) RelaxLane(B, lane, lambdas, k * kSweepLanes, bodies, noBody);
+      SweepBatch& lanes = const_cast<SweepBatch&>(B);
+      for (int lane = 0; lane < kSweepLanes; ++lane) RelaxLane(lanes, lane, lambdas, k * kSweepLanes, bodies, noBody);
       continue;
     }
     float* pa[8];
@@ -694,7 +736,7 @@ SV_AVX2 void RelaxBatchesAvx2(int count, SweepBatch* batches, float* lambdas, Sw
       const __m256 bound = _mm256_andnot_ps(sign, _mm256_mul_ps(lo, normal));
       hi = _mm256_blendv_ps(hi, bound, friction);
       lo = _mm256_blendv_ps(lo, _mm256_xor_ps(bound, sign), friction);
-      _mm256_store_ps(B.hi, hi);
+      if constexpr (kKeepBounds) _mm256_store_ps(const_cast<float*>(B.hi), hi);
     }
 
     float* const lambdaHere = lambdas + k * kSweepLanes;
@@ -744,6 +786,7 @@ void Sweeps(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, c
     bodies[i].a = binfo[i].cforcea;
   }
   bodies[nb] = bodies[nb + 1] = SweepBody{};
+  work.lambdaByRow = false;
   FinishOrder(work);
   DrawSegmentShuffles(qs, work, generator);
 
@@ -759,27 +802,44 @@ void Sweeps(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, c
     empty = SweepRow{};
     empty.b1 = nb;
     empty.b2 = nb + 1;
+    // Between two schedules the multipliers wait in rowLambda; the packed
+    // rows get them (and the friction rows' bounds) back when the batches are done.
+    EnsureLength(work.rowLambda, std::size_t(m) + 1);
+    float* const rowLambda = work.rowLambda.data();
     int batches = 0;
     for (; iteration < qs.num_iterations; ++iteration) {
       if (iteration % 8 == 0) {
-        if (iteration > 0) UnpackBatches(batches, work);
         ShuffleOrder(iteration / 8, qs, work, generator);
-        batches = ScheduleBatches(m, nb, order, work, forced);
-        if (batches == 0) {
+        const int next = ScheduleLevels(m, nb, order, work, forced);
+        if (next == 0) {
           // Too few independent rows in this order: one row at a time.
           shuffled = true;
           break;
         }
+        if (batches > 0) UnpackLambdas(batches, work, rowLambda);
+        PlaceBatches(m, nb, order, next, batches > 0 ? rowLambda : nullptr, work);
+        batches = next;
       }
 #if defined(SV_EIGHT_ROWS)
       if (vector) {
-        RelaxBatchesAvx2(batches, work.batches.data(), work.laneLambda.data(), bodies, nb + 1);
+        if (toRows) {
+          RelaxBatchesAvx2<true>(batches, work.batches.data(), work.laneLambda.data(), bodies, nb + 1);
+        } else {
+          RelaxBatchesAvx2<false>(batches, work.batches.data(), work.laneLambda.data(), bodies, nb + 1);
+        }
         continue;
       }
 #endif
       RelaxBatchesByLane(batches, work.batches.data(), work.laneLambda.data(), bodies, nb + 1);
     }
-    if (batches > 0) UnpackBatches(batches, work);
+    if (batches > 0) {
+      if (iteration == qs.num_iterations && !toRows) {
+        UnpackLambdas(batches, work, rowLambda);
+        work.lambdaByRow = true;
+      } else {
+        UnpackBatches(batches, work);
+      }
+    }
   }
   if (iteration < qs.num_iterations) SweepOneRow(m, qs, work, generator, iteration, shuffled);
 
@@ -829,6 +889,7 @@ void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo>
 
 void StartIslandRows(int m, int nb, std::span<BodyInfo> binfo, SweepWork& work, std::span<const int> segmentEnd) {
   StartRows(m, nb, binfo, work, segmentEnd);
+  EnsureLength(work.origins, std::size_t(m));
 }
 
 void PrepareIslandRows(std::span<Constraint> rows, int first, std::span<BodyInfo> binfo, float fps,
@@ -836,9 +897,24 @@ void PrepareIslandRows(std::span<Constraint> rows, int first, std::span<BodyInfo
   PrepareRows<true>(rows, first, binfo, fps, qs, work);
 }
 
-void RedoIslandRowTargets(std::span<const Constraint> J, std::span<const BodyInfo> binfo, float fps,
-                          const QuickStepParameters& qs, SweepWork& work) {
-  RedoRowTargets(J, binfo, fps, qs, work);
+void RedoIslandRowTargets(int m, std::span<const BodyInfo> binfo, float fps, const QuickStepParameters& qs,
+                          SweepWork& work) {
+  RedoRowTargets(m, binfo, fps, qs, work);
+}
+
+void RowFeedback(const SweepWork& work, int first, int count, bool second, JointFeedback& out) {
+  out.f1 = out.t1 = Vec3{};
+  if (second) out.f2 = out.t2 = Vec3{};
+  for (int i = first; i < first + count; ++i) {
+    const RowOrigin& r = work.origins[std::size_t(i)];
+    const float lambda = work.Multiplier(i);
+    out.f1 += r.J1l * lambda;
+    out.t1 += r.J1a * lambda;
+    if (second) {
+      out.f2 += r.J2l * lambda;
+      out.t2 += r.J2a * lambda;
+    }
+  }
 }
 
 void SweepIslandRows(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, const QuickStepParameters& qs,
@@ -853,8 +929,12 @@ void SweepIslandRows(int m, std::span<Constraint> J, int nb, std::span<BodyInfo>
 // Keep in step with the shuffle in SOR_LCP_Managed: every eighth sweep, one
 // draw in [0, j] for each row j >= 1.
 void DrawRowShuffles(int m, const QuickStepParameters& qs, StepGenerator generator, std::vector<int>& out) {
-  for (int iteration = 0; iteration < qs.num_iterations; iteration += 8)
-    for (int j = 1; j < m; ++j) out.push_back(generator(0, j + 1));
+  if (m < 2) return;
+  for (int iteration = 0; iteration < qs.num_iterations; iteration += 8) {
+    const std::size_t at = out.size();
+    out.resize(at + std::size_t(m) - 1);
+    ShuffleDraws(generator, m - 1, out.data() + at);
+  }
 }
 
 void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo,

@@ -447,7 +447,7 @@ void PutBody(std::vector<float>& out, const SVRigidbody& b) {
 // 120 spheres dropped in a heap of overlapping layers onto the floor, some
 // spinning, with ball joints tying a few of them to each other and to the
 // world, stepped 30 times; every body's pose, velocities and constraint
-// accelerations after each step.
+// accelerations and the joints' feedback after each step.
 std::vector<float> RunPile(SweepKernel kernel, int iterations) {
   KernelScope scope(kernel);
   WorldFixture f;
@@ -467,6 +467,7 @@ std::vector<float> RunPile(SweepKernel kernel, int iterations) {
     b->velocities.current.angular = Vec3{jitter(gen), 10.0f * jitter(gen), jitter(gen)};
     bodies.push_back(b);
   }
+  std::vector<SVBall*> joints;
   for (int k = 0; k < 4; ++k) {
     host::SceneObject* o = f.host.Create("Ball joint " + std::to_string(k));
     o->transform().SetPosition(bodies[std::size_t(100 + k)]->transform().position() + Vec3{0.45f, 0, 0});
@@ -474,12 +475,19 @@ std::vector<float> RunPile(SweepKernel kernel, int iterations) {
     j->SetEnabled(false);
     j->body1.reset(bodies[std::size_t(100 + k)]);
     if (k % 2 == 0) j->body0.reset(bodies[std::size_t(101 + k)]);  // else to the world
+    j->feedback = std::make_shared<JointFeedback>();  // read from the multipliers the kernel left
     j->SetEnabled(true);
+    joints.push_back(j);
   }
   std::vector<float> out;
   for (int step = 0; step < 30; ++step) {
     f.Step();
     for (SVRigidbody* b : bodies) PutBody(out, *b);
+    for (const SVBall* j : joints) {
+      PutVec(out, j->feedback->f1);
+      PutVec(out, j->feedback->t1);
+      PutVec(out, j->feedback->f2);
+    }
   }
   const auto& sweep = testing::WorldAccess::p2(*f.world).sweep;
   out.push_back(float(sweep.batches.size()));  // the eight-row kernel ran (or not)
