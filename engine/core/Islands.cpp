@@ -248,6 +248,8 @@ void SVEngine::ProcessIslandsAtOnce(const StepContext& step, int threads) {
   while (int(q.work.size()) < lists - 1) q.work.push_back(std::make_unique<QuickStepperStruct2>());
   // Each list's arrays grow here for its largest island, so that the threads
   // allocate nothing (and all of it comes from this thread's heap).
+  int jointRows = 0;
+  for (const Info1& info : q.jinfo) jointRows = std::max(jointRows, info.m);
   for (int l = 0; l < lists; ++l) {
     int rows = 0, bodies = 0;
     for (int k = q.listStart[std::size_t(l)]; k < q.listStart[std::size_t(l) + 1]; ++k) {
@@ -255,7 +257,7 @@ void SVEngine::ProcessIslandsAtOnce(const StepContext& step, int threads) {
       rows = std::max(rows, r.rows);
       bodies = std::max(bodies, r.bodies);
     }
-    (l == 0 ? p2 : *q.work[std::size_t(l - 1)]).Fit(rows, bodies);
+    (l == 0 ? p2 : *q.work[std::size_t(l - 1)]).Fit(rows, bodies, jointRows);
   }
 
   {

@@ -188,30 +188,36 @@ void PrepareRows(std::span<Constraint> J, int first, std::span<BodyInfo> binfo, 
     BodyInfo& a = binfo[r.b1];
     BodyInfo* b = r.b2 >= 0 ? &binfo[r.b2] : nullptr;
     float target = r.rhs;
+    float cfm = r.cfm;
+    float lambda = 0.0f;
     if constexpr (kFromJoints) {
       float sum = Dot6(r.J1l, r.J1a, a.tmp1l, a.tmp1a);
       if (b) sum += Dot6(r.J2l, r.J2a, b->tmp1l, b->tmp1a);
       target = fps * r.c - sum;
-      r.cfm = r.cfm * fps;
-      r.lambda = 0.0f;
+      cfm = cfm * fps;
+      lambda *= 0.9f;
+      // The joint's row is not written: it is rebuilt from here if needed.
+      work.origins[std::size_t(i)] = RowOrigin{r.J1l, r.J1a, r.J2l, r.J2a, r.c, cfm};
+    } else {
+      r.lambda *= 0.9f;
+      lambda = r.lambda;
+      r.Copy.hi = r.hi;
+      r.CopyJ();
     }
-    r.lambda *= 0.9f;
-    r.Copy.hi = r.hi;
-    r.CopyJ();
     ConstraintiMJ iMJ = r.iMJ;
     iMJ.J1l = r.J1l * a.invMass;
     iMJ.J1a = a.invI.MultiplyVector(r.J1a);
-    a.cforcel += iMJ.J1l * r.lambda;
-    a.cforcea += iMJ.J1a * r.lambda;
+    a.cforcel += iMJ.J1l * lambda;
+    a.cforcea += iMJ.J1a * lambda;
     float s = Vec3::Dot(r.J1l, iMJ.J1l) + Vec3::Dot(r.J1a, iMJ.J1a);
     if (b) {
       iMJ.J2l = r.J2l * b->invMass;
       iMJ.J2a = b->invI.MultiplyVector(r.J2a);
-      b->cforcel += iMJ.J2l * r.lambda;
-      b->cforcea += iMJ.J2a * r.lambda;
+      b->cforcel += iMJ.J2l * lambda;
+      b->cforcea += iMJ.J2a * lambda;
       s += Vec3::Dot(r.J2l, iMJ.J2l) + Vec3::Dot(r.J2a, iMJ.J2a);
     }
-    const float Ad = qs.w / (s + r.cfm);
+    const float Ad = qs.w / (s + cfm);
 
     SweepRow& p = home[i];
     p.J1l = r.J1l * Ad;
@@ -231,11 +237,11 @@ void PrepareRows(std::span<Constraint> J, int first, std::span<BodyInfo> binfo, 
       r.J2l = p.J2l;
       r.J2a = p.J2a;
       r.rhs = p.rhs;
-      r.Ad = Ad * r.cfm;
+      r.Ad = Ad * cfm;
     }
-    p.Adcfm = Ad * r.cfm;
-    p.lambda = r.lambda;
-    p.lo = r.findex >= 0 ? r.Copy.hi : r.lo;
+    p.Adcfm = Ad * cfm;
+    p.lambda = lambda;
+    p.lo = r.findex >= 0 ? r.hi : r.lo;
     p.hi = r.hi;
     p.findex = r.findex;
     p.b1 = r.b1;
@@ -252,17 +258,17 @@ void PrepareRows(std::span<Constraint> J, int first, std::span<BodyInfo> binfo, 
 // The rows' targets again, for tmp1 changed after the rows were prepared:
 // rhs = (fps c - J tmp1) Ad, Ad = w / (J iMJ + cfm) from the unscaled
 // Jacobian and the packed iMJ, the arithmetic of PrepareRows.
-void RedoRowTargets(std::span<const Constraint> J, std::span<const BodyInfo> binfo, float fps,
-                    const QuickStepParameters& qs, SweepWork& work) {
+void RedoRowTargets(int m, std::span<const BodyInfo> binfo, float fps, const QuickStepParameters& qs,
+                    SweepWork& work) {
   SweepRow* const home = work.rows.data();
-  for (std::size_t i = 0; i < J.size(); ++i) {
-    const Constraint& r = J[i];
+  for (int i = 0; i < m; ++i) {
+    const RowOrigin& r = work.origins[std::size_t(i)];
     SweepRow& p = home[i];
-    const BodyInfo& a = binfo[r.b1];
+    const BodyInfo& a = binfo[p.b1];
     float sum = Dot6(r.J1l, r.J1a, a.tmp1l, a.tmp1a);
     float s = Vec3::Dot(r.J1l, p.iMJ1l) + Vec3::Dot(r.J1a, p.iMJ1a);
-    if (r.b2 >= 0) {
-      const BodyInfo& b = binfo[r.b2];
+    if (p.b2 >= 0) {
+      const BodyInfo& b = binfo[p.b2];
       sum += Dot6(r.J2l, r.J2a, b.tmp1l, b.tmp1a);
       s += Vec3::Dot(r.J2l, p.iMJ2l) + Vec3::Dot(r.J2a, p.iMJ2a);
     }
@@ -874,6 +880,7 @@ void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo>
 
 void StartIslandRows(int m, int nb, std::span<BodyInfo> binfo, SweepWork& work, std::span<const int> segmentEnd) {
   StartRows(m, nb, binfo, work, segmentEnd);
+  EnsureLength(work.origins, std::size_t(m));
 }
 
 void PrepareIslandRows(std::span<Constraint> rows, int first, std::span<BodyInfo> binfo, float fps,
@@ -881,9 +888,24 @@ void PrepareIslandRows(std::span<Constraint> rows, int first, std::span<BodyInfo
   PrepareRows<true>(rows, first, binfo, fps, qs, work);
 }
 
-void RedoIslandRowTargets(std::span<const Constraint> J, std::span<const BodyInfo> binfo, float fps,
-                          const QuickStepParameters& qs, SweepWork& work) {
-  RedoRowTargets(J, binfo, fps, qs, work);
+void RedoIslandRowTargets(int m, std::span<const BodyInfo> binfo, float fps, const QuickStepParameters& qs,
+                          SweepWork& work) {
+  RedoRowTargets(m, binfo, fps, qs, work);
+}
+
+void RowFeedback(const SweepWork& work, int first, int count, bool second, JointFeedback& out) {
+  out.f1 = out.t1 = Vec3{};
+  if (second) out.f2 = out.t2 = Vec3{};
+  for (int i = first; i < first + count; ++i) {
+    const RowOrigin& r = work.origins[std::size_t(i)];
+    const float lambda = work.Multiplier(i);
+    out.f1 += r.J1l * lambda;
+    out.t1 += r.J1a * lambda;
+    if (second) {
+      out.f2 += r.J2l * lambda;
+      out.t2 += r.J2a * lambda;
+    }
+  }
 }
 
 void SweepIslandRows(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, const QuickStepParameters& qs,

@@ -89,9 +89,20 @@ struct SweepLinks {
   int bound = 0;
 };
 
+// What a prepared row keeps of the joint's row: the unscaled Jacobian, for
+// the joints' feedback and for new targets when tmp1 changes after the row
+// was prepared (with c and the scaled cfm). The joint's rows themselves are
+// reused for the next joints once prepared.
+struct RowOrigin {
+  Vec3 J1l, J1a, J2l, J2a;
+  float c = 0.0f;
+  float cfm = 0.0f;
+};
+
 // The sweeps' work arrays; they only ever grow.
 struct SweepWork {
   std::vector<SweepRow> rows;      // the island's prepared rows, in island order
+  std::vector<RowOrigin> origins;  // entry i belongs to rows[i] (rows prepared from the joints only)
   std::vector<SweepBody> bodies;   // one per body, then two spare records
   std::vector<int> order;          // order[k]: the row relaxed k-th
   // Small islands solved together share one solve: they share no body, so
@@ -142,21 +153,34 @@ void EnsureLength(std::vector<T>& v, std::size_t n) {
   v.resize(n);
 }
 
+// Rows the joints fill before they are prepared for the sweeps (about 6 kB
+// of rows, still in cache when prepared).
+constexpr int kRowsPerRun = 32;
+
+// The rows the joints fill at once for an island of m rows whose largest
+// joint has jointRows rows: a run, and the joint that ends it.
+inline int RowsBuiltAtOnce(int m, int jointRows) { return std::min(m, kRowsPerRun - 1 + jointRows); }
+
 struct QuickStepperStruct2 {
   std::vector<SVJoint*> joint;    // the island's joints with at least one row
   std::vector<Info1> jinfo;       // entry n belongs to joint[n]
   std::vector<BodyInfo> binfo;
-  std::vector<Constraint> J;      // the island's rows, joint after joint
+  // The rows of the joints being built, from island row first: joint after
+  // joint, in runs of about kRowsPerRun rows, each run prepared for the
+  // sweeps before the next is built in the same place.
+  std::vector<Constraint> J;
   SweepWork sweep;                // reused by every island's sweeps
 
   // Grows the per-row and per-body arrays for an island of m rows and nb
-  // bodies ahead of its solve, to the lengths the solve asks for (a spare
-  // packed row, two spare body records); islands solved at once grow them
-  // on the pass's thread. The batch schedule's scratch grows where it is used.
-  void Fit(int m, int nb) {
-    EnsureLength(J, std::size_t(m));
+  // bodies whose largest joint has jointRows rows ahead of its solve, to the
+  // lengths the solve asks for (a spare packed row, two spare body records);
+  // islands solved at once grow them on the pass's thread. The batch
+  // schedule's scratch grows where it is used.
+  void Fit(int m, int nb, int jointRows) {
+    EnsureLength(J, std::size_t(RowsBuiltAtOnce(m, jointRows)));
     EnsureLength(binfo, std::size_t(nb));
     EnsureLength(sweep.rows, std::size_t(m) + 1);
+    EnsureLength(sweep.origins, std::size_t(m));
     EnsureLength(sweep.bodies, std::size_t(nb) + 2);
     EnsureLength(sweep.order, std::size_t(m));
     EnsureLength(sweep.links, std::size_t(m));
@@ -192,20 +216,22 @@ void DrawRowShuffles(int m, const QuickStepParameters& qs, StepGenerator generat
 // being island row first + k; each joint's rows right after the joint built
 // them, while they are in cache), then SweepIslandRows. The arithmetic of
 // rhs = fps c - J tmp1, cfm scaled by fps, lambda 0 and SOR_LCP_Managed, in
-// one pass over the rows before the sweeps instead of one per step; the rows
-// keep their unscaled Jacobian (as in Copy) and the rescaled one, iMJ, rhs
-// and Ad go to the packed rows only. When tmp1 changes after rows were
+// one pass over the rows before the sweeps instead of one per step; the
+// rescaled Jacobian, iMJ, rhs and Ad go to the packed rows, the unscaled
+// Jacobian with c and cfm to work.origins, and nothing is written back into
+// J, which may be reused once prepared. When tmp1 changes after rows were
 // prepared (a joint adding forces to its bodies while building its rows),
-// RedoIslandRowTargets gives all rows the rhs of the new tmp1. The
+// RedoIslandRowTargets gives all m rows the rhs of the new tmp1. The
 // multipliers stay in work (row i's is work.Multiplier(i)) and the
-// constraint accelerations go to binfo; nothing else of the sweeps is
-// written back into J, which nothing after the solve reads.
+// constraint accelerations go to binfo. RowFeedback sums a joint's rows
+// first .. first + count - 1 as Multiply1_12q11 and Multiply1_12q12 do.
 // segmentEnd as for SOR_LCP_Managed.
 void StartIslandRows(int m, int nb, std::span<BodyInfo> binfo, SweepWork& work, std::span<const int> segmentEnd = {});
 void PrepareIslandRows(std::span<Constraint> J, int first, std::span<BodyInfo> binfo, float fps,
                        const QuickStepParameters& qs, SweepWork& work);
-void RedoIslandRowTargets(std::span<const Constraint> J, std::span<const BodyInfo> binfo, float fps,
-                          const QuickStepParameters& qs, SweepWork& work);
+void RedoIslandRowTargets(int m, std::span<const BodyInfo> binfo, float fps, const QuickStepParameters& qs,
+                          SweepWork& work);
+void RowFeedback(const SweepWork& work, int first, int count, bool second, JointFeedback& out);
 void SweepIslandRows(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, const QuickStepParameters& qs,
                      SweepWork& work, StepGenerator generator = &SharedGenerator);
 // The same with work arrays of its own for this one call.

@@ -1,5 +1,6 @@
 // One island solve: gravity and forces, the rows of every joint and contact,
 // the iterative solve, and the velocity update. Bodies are not moved here.
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -32,8 +33,12 @@ Vec3 Tmp1(const SVRigidbody& b, const BodyInfo& bi, float stepsPerSecond, Vec3& 
 // How many joints ahead the joint loops fetch the next joint objects: the
 // pooled contacts lie all over memory.
 constexpr std::size_t kJointsAhead = 4;
-// Rows built before they are prepared for the sweeps (about 6 kB of rows).
-constexpr int kRowsPerRun = 32;
+
+int MostRowsOfAJoint(std::span<const Info1> jinfo) {
+  int most = 0;
+  for (const Info1& info : jinfo) most = std::max(most, info.m);
+  return most;
+}
 }  // namespace
 
 int SVEngine::CountRows(std::span<SVJoint* const> joints, std::vector<SVJoint*>& withRows, std::vector<Info1>& info) {
@@ -91,14 +96,15 @@ void SVEngine::SolveIsland(std::span<SVRigidbody* const> body, std::span<SVJoint
   for (SVRigidbody* b : body)
     if (!b->noGravity && !b->pairedAsleep) b->facc += Gravity * b->mass.mass;
 
-  EnsureLength(work.J, std::size_t(m));
-  std::span<Constraint> J(work.J.data(), std::size_t(m));
   std::span<BodyInfo> binfo(work.binfo.data(), std::size_t(nb));
 
   if (m > 0) {
     // Each joint's rows: reset, filled by the joint, its friction indices made
     // island rows, its bodies' island indices written and the rows prepared
-    // for the sweeps, while they are in cache.
+    // for the sweeps, while they are in cache. The rows of a run are built
+    // from the start of J, island row prepared onwards.
+    EnsureLength(work.J, std::size_t(RowsBuiltAtOnce(m, MostRowsOfAJoint(jinfo))));
+    const std::span<Constraint> J(work.J);
     bool feedback = false;
     for (int i = 0; i < nb; ++i) binfo[i].tmp1l = Tmp1(*body[i], binfo[i], stepsPerSecond, binfo[i].tmp1a);
     StartIslandRows(m, nb, binfo, work.sweep, rowEnd);
@@ -107,7 +113,7 @@ void SVEngine::SolveIsland(std::span<SVRigidbody* const> body, std::span<SVJoint
       if (std::size_t(k) + kJointsAhead < std::size_t(n)) __builtin_prefetch(joint[std::size_t(k) + kJointsAhead]);
       const Info1& info = jinfo[k];
       SVJoint* j = joint[k];
-      ConstraintRows rows = J.subspan(std::size_t(info.ofs), std::size_t(info.m));
+      ConstraintRows rows = J.subspan(std::size_t(info.ofs - prepared), std::size_t(info.m));
       ResetRows(rows);
       j->getInfo2(rows, step);
       feedback = feedback || j->feedback;
@@ -128,13 +134,13 @@ void SVEngine::SolveIsland(std::span<SVRigidbody* const> body, std::span<SVJoint
       // In runs of a few joints: still in cache, and one call for many small contacts.
       const int built = info.ofs + info.m;
       if (built - prepared >= kRowsPerRun) {
-        PrepareIslandRows(J.subspan(std::size_t(prepared), std::size_t(built - prepared)), prepared, binfo,
-                          stepsPerSecond, step.qs, work.sweep);
+        PrepareIslandRows(J.first(std::size_t(built - prepared)), prepared, binfo, stepsPerSecond, step.qs,
+                          work.sweep);
         prepared = built;
       }
     }
     if (prepared < m) {
-      PrepareIslandRows(J.subspan(std::size_t(prepared)), prepared, binfo, stepsPerSecond, step.qs, work.sweep);
+      PrepareIslandRows(J.first(std::size_t(m - prepared)), prepared, binfo, stepsPerSecond, step.qs, work.sweep);
     }
 
     // A joint's getInfo2 may add forces to its bodies (a motor at a stop):
@@ -149,7 +155,7 @@ void SVEngine::SolveIsland(std::span<SVRigidbody* const> body, std::span<SVJoint
       bi.tmp1a = a;
       changed = true;
     }
-    if (changed) RedoIslandRowTargets(J, binfo, stepsPerSecond, step.qs, work.sweep);
+    if (changed) RedoIslandRowTargets(m, binfo, stepsPerSecond, step.qs, work.sweep);
     SweepIslandRows(m, J, nb, binfo, step.qs, work.sweep, step.generator);
 
     for (int i = 0; i < nb; ++i) {
@@ -168,12 +174,8 @@ void SVEngine::SolveIsland(std::span<SVRigidbody* const> body, std::span<SVJoint
       SVJoint* j = joint[k];
       if (!j->feedback) continue;
       const Info1& info = jinfo[k];
-      std::span<Constraint> rows = J.subspan(std::size_t(info.ofs), std::size_t(info.m));
-      // The sweeps leave the multipliers in their work arrays.
-      for (int i = 0; i < info.m; ++i) rows[std::size_t(i)].lambda = work.sweep.Multiplier(info.ofs + i);
       JointFeedback& out = feedbackOut ? *feedbackOut++ : *j->feedback;
-      Multiply1_12q11(rows, out.f1, out.t1);
-      if (j->SecondBody()) Multiply1_12q12(rows, out.f2, out.t2);
+      RowFeedback(work.sweep, info.ofs, info.m, j->SecondBody() != nullptr, out);
     }
   }
 

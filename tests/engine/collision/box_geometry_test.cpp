@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #include "engine/collision/SVBoxCollider.h"
 
@@ -237,6 +238,155 @@ TEST(BoxBoxAxes, SameAxisAsTheFullSearchOnRandomPairs) {
   }
   EXPECT_GT(separated, 1000);
   for (int code = 1; code <= 15; ++code) EXPECT_GT(byCode[code], 0) << code;
+}
+
+// Contact points as first written (one Vec3 expression per corner and point,
+// on the axes of the reference search): the lane-wise forms must give the same
+// points, depths and count, bit for bit.
+int ReferenceContacts(const Vec3& p1, const Mat4& R1, const Vec3& side1, const Vec3& p2, const Mat4& R2,
+                      const Vec3& side2, const ReferenceAxis& best, ContactGeomList& list, bool& culled) {
+  culled = false;
+  auto col = [](const Mat4& m, int i) { return Vec3{m(0, i), m(1, i), m(2, i)}; };
+  const Vec3 a1[3] = {col(R1, 0), col(R1, 1), col(R1, 2)}, a2[3] = {col(R2, 0), col(R2, 1), col(R2, 2)};
+  const Vec3 A = side1 * 0.5f, B = side2 * 0.5f, normal = best.normal;
+  auto sign = [](float v) { return v < 0.0f ? -1.0f : 1.0f; };
+  if (best.code > 6) {
+    const int i = (best.code - 7) / 3, j = (best.code - 7) % 3;
+    Vec3 pa = p1, pb = p2;
+    for (int k = 0; k < 3; ++k)
+      if (k != i) pa += a1[k] * (A[k] * sign(Vec3::Dot(normal, a1[k])));
+    for (int k = 0; k < 3; ++k)
+      if (k != j) pb -= a2[k] * (B[k] * sign(Vec3::Dot(normal, a2[k])));
+    float alpha, beta;
+    SVBoxCollider::dLineClosestApproach(pa, a1[i], pb, a2[j], alpha, beta);
+    alpha = std::fmax(-A[i], std::fmin(A[i], alpha));
+    beta = std::fmax(-B[j], std::fmin(B[j], beta));
+    SVContactGeom g;
+    g.pos = ((pa + a1[i] * alpha) + (pb + a2[j] * beta)) * 0.5f;
+    g.depth = std::fmax(best.depth, 0.0f);
+    list.push_back(g);
+    return 1;
+  }
+  const bool refIsBox1 = best.code <= 3;
+  const Vec3 &pr = refIsBox1 ? p1 : p2, &pi = refIsBox1 ? p2 : p1;
+  const Vec3 *ar = refIsBox1 ? a1 : a2, *ai = refIsBox1 ? a2 : a1;
+  const Vec3 &hr = refIsBox1 ? A : B, &hi = refIsBox1 ? B : A;
+  const Vec3 nr = refIsBox1 ? normal : -normal;
+  const int axis = (best.code - 1) % 3, u1 = (axis + 1) % 3, u2 = (axis + 2) % 3;
+  const Vec3 faceCentre = pr + nr * hr[axis];
+  int k = 0;
+  float kdot = 0.0f;
+  for (int c = 0; c < 3; ++c) {
+    const float d = Vec3::Dot(ai[c], nr);
+    if (std::fabs(d) > std::fabs(kdot)) {
+      kdot = d;
+      k = c;
+    }
+  }
+  const Vec3 incNormal = kdot > 0.0f ? -ai[k] : ai[k];
+  const Vec3 incCentre = pi + incNormal * hi[k];
+  const int k1 = (k + 1) % 3, k2 = (k + 2) % 3;
+  const Vec3 e1 = ai[k1] * hi[k1], e2 = ai[k2] * hi[k2];
+  const Vec3 corners[4] = {incCentre + e1 + e2, incCentre - e1 + e2, incCentre - e1 - e2, incCentre + e1 - e2};
+  Vec2 quad[4], clipped[8], kept2d[8];
+  for (int c = 0; c < 4; ++c) {
+    const Vec3 d = corners[c] - faceCentre;
+    quad[c] = {Vec3::Dot(d, ar[u1]), Vec3::Dot(d, ar[u2])};
+  }
+  const int nclip = SVBoxCollider::intersectRectQuad(Vec2{hr[u1], hr[u2]}, quad, clipped);
+  const float denom = Vec3::Dot(nr, incNormal);
+  Vec3 points[8];
+  float depths[8];
+  int n = 0;
+  for (int c = 0; c < nclip; ++c) {
+    const Vec3 onRef = faceCentre + ar[u1] * clipped[c].x + ar[u2] * clipped[c].y;
+    const float t = Vec3::Dot(incCentre - onRef, incNormal) / denom;
+    float d = -t;
+    if (d < -SVCollider::TOUCH_TOLERANCE) continue;
+    d = std::fmax(d, 0.0f);
+    points[n] = onRef + nr * t;
+    kept2d[n] = clipped[c];
+    depths[n] = d;
+    ++n;
+  }
+  int chosen[8], count = n;
+  if (n > SVBoxCollider::MAX_BOX_CONTACTS) {
+    int deepest = 0;
+    for (int c = 1; c < n; ++c)
+      if (depths[c] > depths[deepest]) deepest = c;
+    SVBoxCollider::cullPoints(n, kept2d, SVBoxCollider::MAX_BOX_CONTACTS, deepest, chosen);
+    count = SVBoxCollider::MAX_BOX_CONTACTS;
+    culled = true;
+  } else {
+    for (int c = 0; c < n; ++c) chosen[c] = c;
+  }
+  for (int c = 0; c < count; ++c) {
+    SVContactGeom g;
+    g.pos = points[chosen[c]];
+    g.depth = depths[chosen[c]];
+    list.push_back(g);
+  }
+  return count;
+}
+
+// Frames a pile meets: turned anyhow, turned about one axis (edges stay
+// parallel), tilted a little, and exact quarter turns (signed permutations:
+// ties between faces and edge axes of length 0 everywhere).
+Mat4 RandomFrame(int kind, const std::function<float()>& next) {
+  switch (kind % 4) {
+    case 0: return Mat4::Rotate(Quat{2 * next() - 1, 2 * next() - 1, 2 * next() - 1, 2 * next() - 1}.normalized());
+    case 1: return Mat4::Rotate(Quat::AngleAxis(360 * next(), {0, 1, 0}));
+    case 2: return Mat4::Rotate(Quat::AngleAxis(8 * next() - 4, Vec3{next(), 1, next()}.normalized()));
+    default: {
+      int perm[3] = {0, 1, 2};
+      for (int i = 2; i > 0; --i) std::swap(perm[i], perm[int(next() * float(i + 1)) % (i + 1)]);
+      Mat4 R;
+      for (int c = 0; c < 3; ++c) R.m[perm[c]][c] = next() < 0.5f ? -1.0f : 1.0f;
+      R.m[3][3] = 1.0f;
+      return R;
+    }
+  }
+}
+
+TEST(BoxBoxContacts, SamePointsAsTheFirstFormOnRandomPairs) {
+  std::uint32_t seed = 4242;
+  std::function<float()> next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1 << 24);  // [0, 1)
+  };
+  auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  int byCount[5] = {}, culled = 0, edges = 0;
+  for (int trial = 0; trial < 40000; ++trial) {
+    const Mat4 R1 = RandomFrame(trial, next), R2 = RandomFrame(trial / 4, next);
+    // Unit cubes as in the piles, or boxes of any size.
+    const bool cubes = trial % 2 == 0;
+    const Vec3 s1 = cubes ? kUnit : Vec3{0.2f + 2 * next(), 0.2f + 2 * next(), 0.2f + 2 * next()};
+    const Vec3 s2 = cubes ? kUnit : Vec3{0.2f + 2 * next(), 0.2f + 2 * next(), 0.2f + 2 * next()};
+    const Vec3 p1{next(), next(), next()};
+    const Vec3 p2 = p1 + Vec3{2 * next() - 1, 2 * next() - 1, 2 * next() - 1} * (0.3f + 1.2f * next());
+    ReferenceAxis want;
+    if (ReferenceSearch(p1, R1, s1, p2, R2, s2, want) || want.code == 0) continue;
+    ContactGeomList wantList, gotList;
+    bool wasCulled = false;
+    const int wantN = ReferenceContacts(p1, R1, s1, p2, R2, s2, want, wantList, wasCulled);
+    Vec3 normal;
+    float depth;
+    int code;
+    const int gotN = SVBoxCollider::dBoxBox(p1, R1, s1, p2, R2, s2, normal, depth, code, gotList);
+    ASSERT_EQ(code, want.code) << trial;
+    ASSERT_EQ(gotN, wantN) << trial;
+    for (int i = 0; i < gotN; ++i) {
+      ASSERT_TRUE(same(gotList[i].depth, wantList[i].depth)) << trial << " point " << i;
+      for (int k = 0; k < 3; ++k) ASSERT_TRUE(same(gotList[i].pos[k], wantList[i].pos[k])) << trial << " point " << i;
+    }
+    byCount[std::min(gotN, 4)] += 1;
+    edges += code > 6;
+    culled += wasCulled;
+  }
+  // Every outcome was met: edge points, faces with 1 to 4 points, culled patches.
+  for (int n = 1; n <= 4; ++n) EXPECT_GT(byCount[n], 100) << n;
+  EXPECT_GT(edges, 100);
+  EXPECT_GT(culled, 100);
 }
 
 TEST(BoxBoxContacts, RestingBoxGivesFourCornersAtTheRightDepth) {

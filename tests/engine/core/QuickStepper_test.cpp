@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "engine/joints/SVBall.h"
 #include "engine/support/WorldFixture.h"
@@ -136,6 +139,50 @@ TEST(QuickStepperTest, FeedbackReportsTheForceHoldingAHangingBody) {
   EXPECT_NEAR(ball->feedback->f1.y, 2.0f * 9.81f, 0.05f);
   EXPECT_NEAR(ball->feedback->f1.z, 0.0f, 1e-3f);
   EXPECT_TRUE(host::Approx(ball->feedback->f2, Vec3{}));  // no second body
+}
+
+// A joint that pushes its body while building its rows (as a motor at a
+// stop does) gives every row of the island the target of the new force, also
+// rows built and prepared long before it: the same bits as when that force
+// was on the body before the pass. Forty joints of three rows make one
+// island of many runs of rows; the pushing joint comes last and pushes the
+// first body.
+std::vector<float> RunPushedChain(bool pushWhileBuilding) {
+  WorldFixture f;
+  f.world->threadCount = 1;
+  std::vector<SVRigidbody*> bodies;
+  for (int i = 0; i < 41; ++i) bodies.push_back(f.Body("Link", Vec3{float(i), 5, 0}, 1.0f + 0.1f * float(i % 4)));
+  const Vec3 push{3.0f, 1.5f, -2.0f};
+  for (int i = 0; i < 40; ++i) {
+    const bool last = i == 39;
+    Joint(f, bodies[std::size_t(i)], bodies[std::size_t(i + 1)], 3, [&, last](ScriptedJoint& self, ConstraintRows J) {
+      SoftRows(self, J);
+      for (Constraint& r : J) {
+        r.J1a = Vec3{0.1f, 0.2f, 0.3f};
+        r.c = 0.05f;
+      }
+      if (last && pushWhileBuilding) bodies[0]->facc += push;
+    });
+  }
+  std::vector<float> out;
+  for (int step = 0; step < 3; ++step) {
+    if (!pushWhileBuilding) bodies[0]->facc += push;
+    f.Step();
+    for (const SVRigidbody* b : bodies) {
+      const Vec3 v = b->velocities.current.linear, w = b->velocities.current.angular;
+      out.insert(out.end(), {v.x, v.y, v.z, w.x, w.y, w.z});
+    }
+  }
+  return out;
+}
+
+TEST(QuickStepperTest, ForcesAddedWhileBuildingRowsRetargetEveryRow) {
+  const std::vector<float> before = RunPushedChain(false);
+  const std::vector<float> during = RunPushedChain(true);
+  ASSERT_EQ(before.size(), during.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) differing += std::memcmp(&before[i], &during[i], sizeof(float)) != 0;
+  EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
