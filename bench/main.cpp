@@ -58,6 +58,7 @@ double PeakRssMb() {
 // file (the heap, stacks, the C library's data), and the heap in use.
 struct MemoryNow {
   double rssMb = 0, anonMb = 0, heapMb = 0;
+  double freeMb = 0;  // free blocks kept inside the heap (fragmentation)
 };
 
 MemoryNow Memory() {
@@ -70,6 +71,7 @@ MemoryNow Memory() {
   }
   const struct mallinfo2 heap = mallinfo2();
   m.heapMb = double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);  // blocks in use, small and mapped
+  m.freeMb = double(heap.fordblks) / (1024.0 * 1024.0);
   return m;
 }
 
@@ -106,10 +108,11 @@ Result RunCase(const Case& c, bool profile) {
     const int points = runner->ContactPoints();
     std::fprintf(stderr,
                  "memory %s %s %d: at the start RSS %.2f MB; after the build RSS %.2f MB (not from files %.2f), "
-                 "heap %.2f MB; at the end RSS %.2f MB (not from files %.2f, peak %.2f), heap %.2f MB, "
+                 "heap %.2f MB (%.2f free in it); at the end RSS %.2f MB (not from files %.2f, peak %.2f), heap %.2f MB "
+                 "(%.2f free in it), "
                  "%d contact points, %.0f bytes of heap per point since the build\n",
                  scene.name.c_str(), c.engine.c_str(), c.iterations, atStart.rssMb, built.rssMb, built.anonMb,
-                 built.heapMb, end.rssMb, end.anonMb, PeakRssMb(), end.heapMb, points,
+                 built.heapMb, built.freeMb, end.rssMb, end.anonMb, PeakRssMb(), end.heapMb, end.freeMb, points,
                  points > 0 ? (end.heapMb - built.heapMb) * 1024.0 * 1024.0 / points : 0.0);
   }
   if (std::getenv("SOLVANE_BENCH_DIGEST")) {
