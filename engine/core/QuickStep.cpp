@@ -207,15 +207,23 @@ void PrepareRows(std::span<Constraint> J, int first, std::span<BodyInfo> binfo, 
     ConstraintiMJ iMJ = r.iMJ;
     iMJ.J1l = r.J1l * a.invMass;
     iMJ.J1a = a.invI.MultiplyVector(r.J1a);
-    a.cforcel += iMJ.J1l * lambda;
-    a.cforcea += iMJ.J1a * lambda;
     float s = Vec3::Dot(r.J1l, iMJ.J1l) + Vec3::Dot(r.J1a, iMJ.J1a);
     if (b) {
       iMJ.J2l = r.J2l * b->invMass;
       iMJ.J2a = b->invI.MultiplyVector(r.J2a);
-      b->cforcel += iMJ.J2l * lambda;
-      b->cforcea += iMJ.J2a * lambda;
       s += Vec3::Dot(r.J2l, iMJ.J2l) + Vec3::Dot(r.J2a, iMJ.J2a);
+    }
+    // The starting multipliers' accelerations. Rows from the joints start at
+    // lambda 0, whose products add +0 or -0 to accelerations that start at
+    // +0 and so change nothing, unless iMJ holds an infinity or a NaN; then
+    // s is not finite either, and only such rows are summed.
+    if (!kFromJoints || !std::isfinite(s)) {
+      a.cforcel += iMJ.J1l * lambda;
+      a.cforcea += iMJ.J1a * lambda;
+      if (b) {
+        b->cforcel += iMJ.J2l * lambda;
+        b->cforcea += iMJ.J2a * lambda;
+      }
     }
     const float Ad = qs.w / (s + cfm);
 
@@ -315,16 +323,17 @@ void FinishOrder(SweepWork& work) {
 
 // ---- The sweeps one row at a time, on packed 128-byte rows. ----
 
-void Shuffle(int m, int* order, StepGenerator generator) {
-  for (int j = 1; j < m; ++j) {
-    int r = generator(0, j + 1);
-    std::swap(order[j], order[r]);
-  }
-}
-
-// The same with draws taken ahead.
+// The shuffle with its draws taken ahead: draws[j - 1] in [0, j] for j >= 1.
 void ShuffleFrom(int m, int* order, const int* draws) {
   for (int j = 1; j < m; ++j) std::swap(order[j], order[draws[j - 1]]);
+}
+
+// The draws first, in one loop (into scratch), then the swaps.
+void Shuffle(int m, int* order, StepGenerator generator, std::vector<int>& scratch) {
+  if (m < 2) return;
+  EnsureLength(scratch, std::size_t(m) - 1);
+  ShuffleDraws(generator, m - 1, scratch.data());
+  ShuffleFrom(m, order, scratch.data());
 }
 
 // Before the sweeps of several islands: every shuffle's draws, island after
@@ -345,7 +354,7 @@ void DrawSegmentShuffles(const QuickStepParameters& qs, SweepWork& w, StepGenera
 void ShuffleOrder(int s, const QuickStepParameters& qs, SweepWork& w, StepGenerator generator) {
   int* const order = w.order.data();
   if (w.segments == 1) {
-    Shuffle(w.segmentEnd[0], order, generator);
+    Shuffle(w.segmentEnd[0], order, generator, w.draws);  // one island keeps no draws ahead
     return;
   }
   const int shuffles = (qs.num_iterations + 7) / 8;
@@ -920,8 +929,12 @@ void SweepIslandRows(int m, std::span<Constraint> J, int nb, std::span<BodyInfo>
 // Keep in step with the shuffle in SOR_LCP_Managed: every eighth sweep, one
 // draw in [0, j] for each row j >= 1.
 void DrawRowShuffles(int m, const QuickStepParameters& qs, StepGenerator generator, std::vector<int>& out) {
-  for (int iteration = 0; iteration < qs.num_iterations; iteration += 8)
-    for (int j = 1; j < m; ++j) out.push_back(generator(0, j + 1));
+  if (m < 2) return;
+  for (int iteration = 0; iteration < qs.num_iterations; iteration += 8) {
+    const std::size_t at = out.size();
+    out.resize(at + std::size_t(m) - 1);
+    ShuffleDraws(generator, m - 1, out.data() + at);
+  }
 }
 
 void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo,
