@@ -181,76 +181,100 @@ template <bool kFromJoints>
 void PrepareRows(std::span<Constraint> J, int first, std::span<BodyInfo> binfo, float fps,
                  const QuickStepParameters& qs, SweepWork& work) {
   SweepRow* const home = work.rows.data();
-  for (int k = 0; k < int(J.size()); ++k) {
-    const int i = first + k;
-    while (i >= work.segmentEnd[std::size_t(work.segment)]) NextSegment(work);
-    Constraint& r = J[k];
-    BodyInfo& a = binfo[r.b1];
-    BodyInfo* b = r.b2 >= 0 ? &binfo[r.b2] : nullptr;
-    float target = r.rhs;
-    float cfm = r.cfm;
-    float lambda = 0.0f;
-    if constexpr (kFromJoints) {
-      float sum = Dot6(r.J1l, r.J1a, a.tmp1l, a.tmp1a);
-      if (b) sum += Dot6(r.J2l, r.J2a, b->tmp1l, b->tmp1a);
-      target = fps * r.c - sum;
-      cfm = cfm * fps;
-      lambda *= 0.9f;
-      // The joint's row is not written: it is rebuilt from here if needed.
-      work.origins[std::size_t(i)] = RowOrigin{r.J1l, r.J1a, r.J2l, r.J2a, r.c, cfm};
-    } else {
-      r.lambda *= 0.9f;
-      lambda = r.lambda;
-      r.Copy.hi = r.hi;
-      r.CopyJ();
+  // In chunks of rows, the relaxation factors' divisions after the rest of
+  // each row: they do not wait on one another then.
+  constexpr int kChunk = 8;
+  float diagonal[kChunk], targets[kChunk], cfms[kChunk];
+  const int count = int(J.size());
+  for (int k0 = 0; k0 < count; k0 += kChunk) {
+    const int chunk = std::min(kChunk, count - k0);
+    for (int c = 0; c < chunk; ++c) {
+      const int k = k0 + c;
+      const int i = first + k;
+      while (i >= work.segmentEnd[std::size_t(work.segment)]) NextSegment(work);
+      Constraint& r = J[k];
+      BodyInfo& a = binfo[r.b1];
+      BodyInfo* b = r.b2 >= 0 ? &binfo[r.b2] : nullptr;
+      float target = r.rhs;
+      float cfm = r.cfm;
+      float lambda = 0.0f;
+      if constexpr (kFromJoints) {
+        float sum = Dot6(r.J1l, r.J1a, a.tmp1l, a.tmp1a);
+        if (b) sum += Dot6(r.J2l, r.J2a, b->tmp1l, b->tmp1a);
+        target = fps * r.c - sum;
+        cfm = cfm * fps;
+        lambda *= 0.9f;
+        // The joint's row is not written: it is rebuilt from here if needed.
+        work.origins[std::size_t(i)] = RowOrigin{r.J1l, r.J1a, r.J2l, r.J2a, r.c, cfm};
+      } else {
+        r.lambda *= 0.9f;
+        lambda = r.lambda;
+        r.Copy.hi = r.hi;
+        r.CopyJ();
+      }
+      SweepRow& p = home[i];
+      ConstraintiMJ iMJ = r.iMJ;
+      iMJ.J1l = r.J1l * a.invMass;
+      iMJ.J1a = a.invI.MultiplyVector(r.J1a);
+      float s = Vec3::Dot(r.J1l, iMJ.J1l) + Vec3::Dot(r.J1a, iMJ.J1a);
+      if (b) {
+        iMJ.J2l = r.J2l * b->invMass;
+        iMJ.J2a = b->invI.MultiplyVector(r.J2a);
+        s += Vec3::Dot(r.J2l, iMJ.J2l) + Vec3::Dot(r.J2a, iMJ.J2a);
+      }
+      // The starting multipliers' accelerations. Rows from the joints start at
+      // lambda 0, whose products add +0 or -0 to accelerations that start at
+      // +0 and so change nothing, unless iMJ holds an infinity or a NaN; then
+      // s is not finite either, and only such rows are summed.
+      if (!kFromJoints || !std::isfinite(s)) {
+        a.cforcel += iMJ.J1l * lambda;
+        a.cforcea += iMJ.J1a * lambda;
+        if (b) {
+          b->cforcel += iMJ.J2l * lambda;
+          b->cforcea += iMJ.J2a * lambda;
+        }
+      }
+      diagonal[c] = s + cfm;
+      targets[c] = target;
+      cfms[c] = cfm;
+      p.iMJ1l = iMJ.J1l;
+      p.iMJ1a = iMJ.J1a;
+      p.iMJ2l = iMJ.J2l;
+      p.iMJ2a = iMJ.J2a;
+      if constexpr (!kFromJoints) r.iMJ = iMJ;
+      p.lambda = lambda;
+      p.lo = r.findex >= 0 ? r.hi : r.lo;
+      p.hi = r.hi;
+      p.findex = r.findex;
+      p.b1 = r.b1;
+      p.b2 = r.b2;
+      work.links[std::size_t(i)] = SweepLinks{r.b1, r.b2 >= 0 ? r.b2 : r.b1, r.findex >= 0 ? r.findex : i};
+      if (r.findex < 0) {
+        work.order[std::size_t(work.segmentFirst + work.unbounded++)] = i;
+      } else {
+        work.order[std::size_t(work.segmentEnd[std::size_t(work.segment)] - ++work.bounded)] = i;
+      }
     }
-    ConstraintiMJ iMJ = r.iMJ;
-    iMJ.J1l = r.J1l * a.invMass;
-    iMJ.J1a = a.invI.MultiplyVector(r.J1a);
-    a.cforcel += iMJ.J1l * lambda;
-    a.cforcea += iMJ.J1a * lambda;
-    float s = Vec3::Dot(r.J1l, iMJ.J1l) + Vec3::Dot(r.J1a, iMJ.J1a);
-    if (b) {
-      iMJ.J2l = r.J2l * b->invMass;
-      iMJ.J2a = b->invI.MultiplyVector(r.J2a);
-      b->cforcel += iMJ.J2l * lambda;
-      b->cforcea += iMJ.J2a * lambda;
-      s += Vec3::Dot(r.J2l, iMJ.J2l) + Vec3::Dot(r.J2a, iMJ.J2a);
-    }
-    const float Ad = qs.w / (s + cfm);
-
-    SweepRow& p = home[i];
-    p.J1l = r.J1l * Ad;
-    p.J1a = r.J1a * Ad;
-    p.J2l = r.J2l * Ad;
-    p.J2a = r.J2a * Ad;
-    p.iMJ1l = iMJ.J1l;
-    p.iMJ1a = iMJ.J1a;
-    p.iMJ2l = iMJ.J2l;
-    p.iMJ2a = iMJ.J2a;
-    p.rhs = target * Ad;
-    if constexpr (!kFromJoints) {
-      // The row itself rescaled, as the plain solve leaves it.
-      r.iMJ = iMJ;
-      r.J1l = p.J1l;
-      r.J1a = p.J1a;
-      r.J2l = p.J2l;
-      r.J2a = p.J2a;
-      r.rhs = p.rhs;
-      r.Ad = Ad * cfm;
-    }
-    p.Adcfm = Ad * cfm;
-    p.lambda = lambda;
-    p.lo = r.findex >= 0 ? r.hi : r.lo;
-    p.hi = r.hi;
-    p.findex = r.findex;
-    p.b1 = r.b1;
-    p.b2 = r.b2;
-    work.links[std::size_t(i)] = SweepLinks{r.b1, r.b2 >= 0 ? r.b2 : r.b1, r.findex >= 0 ? r.findex : i};
-    if (r.findex < 0) {
-      work.order[std::size_t(work.segmentFirst + work.unbounded++)] = i;
-    } else {
-      work.order[std::size_t(work.segmentEnd[std::size_t(work.segment)] - ++work.bounded)] = i;
+    for (int c = 0; c < chunk; ++c) {
+      const int k = k0 + c;
+      Constraint& r = J[k];
+      SweepRow& p = home[first + k];
+      const float Ad = qs.w / diagonal[c];
+      p.J1l = r.J1l * Ad;
+      p.J1a = r.J1a * Ad;
+      p.J2l = r.J2l * Ad;
+      p.J2a = r.J2a * Ad;
+      p.rhs = targets[c] * Ad;
+      p.Adcfm = Ad * cfms[c];
+      if constexpr (!kFromJoints) {
+        // The row itself rescaled, as the plain solve leaves it.
+        r.J1l = p.J1l;
+        r.J1a = p.J1a;
+        r.J2l = p.J2l;
+        r.J2a = p.J2a;
+        r.rhs = p.rhs;
+        r.Ad = p.Adcfm;
+      }
     }
   }
 }
@@ -315,16 +339,17 @@ void FinishOrder(SweepWork& work) {
 
 // ---- The sweeps one row at a time, on packed 128-byte rows. ----
 
-void Shuffle(int m, int* order, StepGenerator generator) {
-  for (int j = 1; j < m; ++j) {
-    int r = generator(0, j + 1);
-    std::swap(order[j], order[r]);
-  }
-}
-
-// The same with draws taken ahead.
+// The shuffle with its draws taken ahead: draws[j - 1] in [0, j] for j >= 1.
 void ShuffleFrom(int m, int* order, const int* draws) {
   for (int j = 1; j < m; ++j) std::swap(order[j], order[draws[j - 1]]);
+}
+
+// The draws first, in one loop (into scratch), then the swaps.
+void Shuffle(int m, int* order, StepGenerator generator, std::vector<int>& scratch) {
+  if (m < 2) return;
+  EnsureLength(scratch, std::size_t(m) - 1);
+  ShuffleDraws(generator, m - 1, scratch.data());
+  ShuffleFrom(m, order, scratch.data());
 }
 
 // Before the sweeps of several islands: every shuffle's draws, island after
@@ -345,7 +370,7 @@ void DrawSegmentShuffles(const QuickStepParameters& qs, SweepWork& w, StepGenera
 void ShuffleOrder(int s, const QuickStepParameters& qs, SweepWork& w, StepGenerator generator) {
   int* const order = w.order.data();
   if (w.segments == 1) {
-    Shuffle(w.segmentEnd[0], order, generator);
+    Shuffle(w.segmentEnd[0], order, generator, w.draws);  // one island keeps no draws ahead
     return;
   }
   const int shuffles = (qs.num_iterations + 7) / 8;
@@ -920,8 +945,12 @@ void SweepIslandRows(int m, std::span<Constraint> J, int nb, std::span<BodyInfo>
 // Keep in step with the shuffle in SOR_LCP_Managed: every eighth sweep, one
 // draw in [0, j] for each row j >= 1.
 void DrawRowShuffles(int m, const QuickStepParameters& qs, StepGenerator generator, std::vector<int>& out) {
-  for (int iteration = 0; iteration < qs.num_iterations; iteration += 8)
-    for (int j = 1; j < m; ++j) out.push_back(generator(0, j + 1));
+  if (m < 2) return;
+  for (int iteration = 0; iteration < qs.num_iterations; iteration += 8) {
+    const std::size_t at = out.size();
+    out.resize(at + std::size_t(m) - 1);
+    ShuffleDraws(generator, m - 1, out.data() + at);
+  }
 }
 
 void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo,

@@ -16,6 +16,9 @@ using StepGenerator = int (*)(int minInclusive, int maxExclusive);
 
 // The host's shared generator, which the world seeds on creation.
 int SharedGenerator(int minInclusive, int maxExclusive);
+// The draws in [0, j] for j = 1 .. count of a shuffle of count + 1 items from
+// generator, in that order, into out: one loop for the shared generator.
+void ShuffleDraws(StepGenerator generator, int count, int* out);
 
 struct StepContext {
   float h = 0.02f;     // step length of this pass, seconds

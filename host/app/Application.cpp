@@ -208,7 +208,7 @@ void Application::Dispatch(Hook hook, bool flag) {
   // The per-frame hooks go only to the classes that override them; every
   // component hears of its start.
   if (hook == Hook::Start) {
-    for (const Entry& e : dispatch_) list.push_back(e.component);
+    TakePendingStarts(list);
   } else {
     const std::vector<Component*>& listening = listeners_[ListOf(hook)];
     list.assign(listening.begin(), listening.end());
@@ -234,6 +234,85 @@ void Application::Dispatch(Hook hook, bool flag) {
     }
   }
   --dispatchDepth_;
+}
+
+void Application::TakePendingStarts(std::vector<Component*>& out) {
+  out.clear();
+  // Many at once (a scene coming in): the rebuilt list gives their order.
+  constexpr std::size_t kPlacedOneByOne = 256;
+  if (pendingStarts_.size() > kPlacedOneByOne) {
+    pendingStarts_.clear();
+    RebuildDispatchList();
+    for (const Entry& e : dispatch_)
+      if (!e.component->started_) out.push_back(e.component);
+    return;
+  }
+  // A few (pooled objects added in a pass): each one's place in that order,
+  // as execution order, scene, then the path of sibling indices down to its
+  // object (0 before a component index, 1 before a child's, since an
+  // object's components come before its children's). Siblings are searched
+  // from the end, where new objects are; objects of one parent share the
+  // parent's part.
+  startKeys_.clear();
+  startKeyInts_.clear();
+  const SceneObject* lastParent = nullptr;
+  std::size_t parentFirst = 0, parentCount = 0;
+  auto indexFromEnd = [](const auto& list, const auto* item) {
+    for (std::size_t i = list.size(); i-- > 0;)
+      if (list[i] == item) return int(i);
+    return -1;
+  };
+  for (Component* c : pendingStarts_) {
+    if (!c->enabledCalled_ || c->destroying_ || c->started_) continue;
+    const SceneObject* o = c->owner_;
+    const Scene* scene = o->scene_;
+    int sceneIndex = -1;
+    for (std::size_t i = 0; i < scenes_.size(); ++i)
+      if (scenes_[i].get() == scene) sceneIndex = int(i);
+    if (sceneIndex < 0 || !scene->live_) continue;
+    const std::size_t first = startKeyInts_.size();
+    startKeyInts_.push_back(c->Type().executionOrder);
+    const Transform* parent = o->transform_.parent_;
+    if (parent && &parent->owner_ == lastParent) {
+      for (std::size_t k = 0; k < parentCount; ++k) {
+        const int v = startKeyInts_[parentFirst + k];
+        startKeyInts_.push_back(v);
+      }
+    } else {
+      chain_.clear();
+      for (const Transform* t = parent; t; t = t->parent_) chain_.push_back(&t->owner_);
+      startKeyInts_.push_back(sceneIndex);
+      if (!chain_.empty()) {
+        startKeyInts_.push_back(indexFromEnd(scene->roots_, chain_.back()));
+        for (std::size_t i = chain_.size() - 1; i-- > 0;) {
+          startKeyInts_.push_back(1);
+          startKeyInts_.push_back(indexFromEnd(chain_[i + 1]->transform_.children_, &chain_[i]->transform_));
+        }
+        lastParent = &parent->owner_;
+        parentFirst = first + 1;
+        parentCount = startKeyInts_.size() - parentFirst;
+      }
+    }
+    if (parent) {
+      startKeyInts_.push_back(1);
+      startKeyInts_.push_back(indexFromEnd(parent->children_, &o->transform_));
+    } else {
+      startKeyInts_.push_back(indexFromEnd(scene->roots_, o));
+    }
+    startKeyInts_.push_back(0);
+    int component = 0;
+    while (o->components_[std::size_t(component)].get() != c) ++component;
+    startKeyInts_.push_back(component);
+    startKeys_.push_back({first, startKeyInts_.size() - first, c});
+  }
+  pendingStarts_.clear();
+  const int* ints = startKeyInts_.data();
+  std::sort(startKeys_.begin(), startKeys_.end(), [ints](const StartKey& a, const StartKey& b) {
+    return std::lexicographical_compare(ints + a.first, ints + a.first + a.count, ints + b.first,
+                                        ints + b.first + b.count);
+  });
+  for (const StartKey& k : startKeys_)
+    if (out.empty() || out.back() != k.component) out.push_back(k.component);  // enabled twice since
 }
 
 void Application::RebuildDispatchList() {
@@ -344,6 +423,8 @@ void Application::ProcessDestruction() {
         Lifecycle::CollectTree(*o, tree);
         for (SceneObject* t : tree) t->dead_ = true;
       }
+    // Nothing that goes stays waiting for its start.
+    std::erase_if(pendingStarts_, [](const Component* c) { return c->destroying_ || c->owner_->dead_; });
     // Parents and scenes that lose members are compacted once each, so
     // destroying many siblings stays linear.
     std::vector<SceneObject*> parents;
@@ -516,6 +597,7 @@ void Application::UnloadScenes(bool includingKeptAlive) {
       for (auto& c : o->components_) Scheduler::Instance().OwnerDestroyed(*c);
     s.live_ = false;
   }
+  std::erase_if(pendingStarts_, [](const Component* c) { return c->destroying_ || c->owner_->scene_->unloading_; });
   std::vector<std::unique_ptr<Scene>> gone;
   for (std::size_t i = first; i < scenes_.size(); ++i) gone.push_back(std::move(scenes_[i]));
   scenes_.resize(first);

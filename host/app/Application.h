@@ -121,6 +121,14 @@ class Application {
   static std::uint16_t HookBitOf(Hook hook);
   static std::size_t ListOf(Hook hook);  // index in listeners_ of a per-step hook
   void RebuildDispatchList();
+  // A component enabled before its OnStart: started at the next start pass.
+  void AddPendingStart(Component& c) {
+    pendingStarts_.push_back(&c);
+    startsPending_ = true;
+  }
+  // The pending starts in dispatch order (execution order, then hierarchy
+  // order), into out; empties the pending list.
+  void TakePendingStarts(std::vector<Component*>& out);
   void RequestDestroy(Object* target, float delay);
   void ProcessDestruction();
   void KeepAlive(SceneObject& object);
@@ -165,6 +173,16 @@ class Application {
   };
   std::vector<Entry> placed_;  // used while rebuilding, then freed
   std::vector<OrderRun> runs_;  // used while rebuilding: entries of one order in a row
+  // Components enabled since the last start pass and not started yet (may
+  // hold repeats, and components disabled again since).
+  std::vector<Component*> pendingStarts_;
+  struct StartKey {
+    std::size_t first, count;  // in startKeyInts_
+    Component* component;
+  };
+  std::vector<StartKey> startKeys_;         // used while ordering the pending starts
+  std::vector<int> startKeyInts_;
+  std::vector<const SceneObject*> chain_;
   int dispatchDepth_ = 0;
   bool dispatchDirty_ = true;
   bool startsPending_ = false;

@@ -35,6 +35,12 @@ struct PhysicsWorld::Impl {
     Volume* volume = nullptr;  // null while the slot is free
     std::uint32_t gen = 0;     // bumped whenever the slot is freed
     int body = -1;             // body slot, -1 for a static volume
+    // The component its reports go to when only one listens (FindListener):
+    // its index among its object's components, kNoListener or kManyListeners;
+    // valid while listenerStamp equals SceneObject::componentsStamp(). Next
+    // to the fields above, which every report reads.
+    std::uint32_t listenerStamp = 0;
+    int listener = -1;
     bool trigger = false;      // trigger flag as built
     bool solidChild = false;   // part of its body's compound shape
     bool attachDirty = false;  // find the body again at the next sync
@@ -49,13 +55,9 @@ struct PhysicsWorld::Impl {
     Vec3 worldPos;             // pose of the shape at the last sync
     Quat worldRot;
     Vec3 aabbMin, aabbMax;     // exact world box at the last sync
+    Vec3 proxyMin, proxyMax;   // trigger objects in a world of triggers: their box in the broadphase
     Vec3 relPos;               // solid children: pose in the body's frame
     Quat relRot;
-    // The component its reports go to when only one listens (FindListener):
-    // its index among its object's components, kNoListener or kManyListeners;
-    // valid while listenerStamp equals SceneObject::componentsStamp().
-    std::uint32_t listenerStamp = 0;
-    int listener = -1;
   };
   static constexpr int kNoListener = -2, kManyListeners = -1;
 
@@ -176,6 +178,22 @@ struct PhysicsWorld::Impl {
   // (a pile of equal boxes holds one Bullet box).
   std::shared_ptr<btCollisionShape> ShapeFor(const ShapeDims& d);
   void UpdateWorldBox(VolumeEntry& e);
+  // A world of triggers alone keeps the broadphase boxes itself (see Step).
+  bool TriggersOnly() const { return solidVolumes == 0 && dynamicBodies == 0; }
+  void PlaceProxy(VolumeEntry& e);          // a box around the volume with room to move
+  void KeepProxy(VolumeEntry& e) {          // unless the volume is still well inside its box
+    const float h = kProxyReach;
+    if (e.aabbMin.x - h < e.proxyMin.x || e.aabbMin.y - h < e.proxyMin.y || e.aabbMin.z - h < e.proxyMin.z ||
+        e.aabbMax.x + h > e.proxyMax.x || e.aabbMax.y + h > e.proxyMax.y || e.aabbMax.z + h > e.proxyMax.z)
+      PlaceProxy(e);
+  }
+  void SetProxyMode(bool own);
+  static void Sleep(btCollisionObject& o) {
+    if (o.getActivationState() != ISLAND_SLEEPING) o.setActivationState(ISLAND_SLEEPING);
+  }
+  static void Wake(btCollisionObject& o) {
+    if (o.getActivationState() != ACTIVE_TAG) o.setActivationState(ACTIVE_TAG);
+  }
   // Checked before every call into a component during the reports: inline.
   bool VolumeLive(std::uint32_t slot, std::uint32_t gen) const {
     if (slot >= volumes.size()) return false;
@@ -229,6 +247,16 @@ struct PhysicsWorld::Impl {
   int dynamicBodies = 0;  // in the Bullet world and not kinematic
   int solidVolumes = 0;   // built without the trigger flag (static or part of a body)
   bool anyBodyDirty = false;
+  // Trigger pairs are those whose exact boxes come within this of each other
+  // (Bullet keeps its contact points a little beyond the surfaces, and boxes
+  // resting face to face touch exactly); each broadphase box reaches at
+  // least this far beyond its volume.
+  static constexpr float kContactOffset = 0.01f;
+  static constexpr float kProxyReach = kContactOffset;
+  // Room given to a trigger's broadphase box beyond that reach, so that a
+  // volume moving a little leaves Bullet's tree alone for some steps.
+  static constexpr float kProxyRoom = 0.05f;
+  bool ownProxies = false;  // TriggersOnly as of the last step: the proxies' boxes are set here
   bool pairsDropped = false;  // the scene is being torn down: no step follows
 
   // Reused from step to step.

@@ -45,7 +45,10 @@ struct RayCollector : btBroadphaseRayCallback {
         if (child >= 0) Test(s, b.rb->getWorldTransform() * b.compound->getChildTransform(child));
       }
     } else {
-      Test(o->getUserIndex(), o->getWorldTransform());
+      // The pose of the volume's own object as last synced (the object's
+      // transform may lag behind in a world of triggers).
+      const PhysicsWorld::Impl::VolumeEntry& e = w.volumes[size_t(o->getUserIndex())];
+      Test(o->getUserIndex(), btTransform(ToBt(e.worldRot), ToBt(e.worldPos)));
     }
     return true;
   }

@@ -8,12 +8,6 @@
 
 namespace host {
 
-namespace {
-// Solid volumes this close count as touching (Bullet keeps contact points a
-// little beyond the surfaces).
-constexpr float kContactOffset = 0.01f;
-}  // namespace
-
 int PhysicsWorld::Impl::ChildVolume(const BodyEntry& b, int childIndex, const btVector3& point) const {
   const size_t n = b.solids.size();
   if (n == 0) return -1;
@@ -215,11 +209,10 @@ void PhysicsWorld::Impl::FindListener(VolumeEntry& e) {
   e.listener = kManyListeners;
   SceneObject& own = e.volume->sceneObject();
   if (e.body >= 0 && bodies[size_t(e.body)].body && &bodies[size_t(e.body)].body->sceneObject() != &own) return;
-  constexpr std::uint16_t kReports = kHookOverlapBegin | kHookOverlapStay | kHookOverlapEnd | kHookHostCollision;
   int found = kNoListener;
   const auto& list = own.components();
   for (size_t k = 0; k < list.size(); ++k) {
-    if (!list[k] || !(list[k]->Overrides(HookBit(kReports)))) continue;
+    if (!list[k] || !(list[k]->Overrides(HookBit(kReportHooks)))) continue;
     if (found != kNoListener) return;
     found = int(k);
   }

@@ -197,6 +197,35 @@ void PhysicsWorld::Impl::UpdateWorldBox(VolumeEntry& e) {
   boxes[size_t(&e - volumes.data())] = {e.aabbMin, e.aabbMax};
 }
 
+void PhysicsWorld::Impl::PlaceProxy(VolumeEntry& e) {
+  const float r = kProxyReach + kProxyRoom;
+  e.proxyMin = e.aabbMin - Vec3{r, r, r};
+  e.proxyMax = e.aabbMax + Vec3{r, r, r};
+  // The box as given, without the tree's own margin: the room above is it.
+  broadphase.setAabbForceUpdate(e.object->getBroadphaseHandle(), ToBt(e.proxyMin), ToBt(e.proxyMax), &dispatcher);
+}
+
+// In a world of triggers alone (every engine scene) the trigger pairs come
+// from the exact boxes, and the broadphase only has to offer every pair
+// whose boxes come within the contact offset: its boxes are set here, with
+// room, and touched again only when a volume nears the edge of its box,
+// instead of Bullet taking every moved object's box each step. Bullet's own
+// boxes (shape box and margin) return as soon as a solid volume or a
+// dynamic body joins, before its narrow phase runs.
+void PhysicsWorld::Impl::SetProxyMode(bool own) {
+  if (own == ownProxies) return;
+  ownProxies = own;
+  for (VolumeEntry& e : volumes) {
+    if (!e.volume || !e.object) continue;
+    if (own) {
+      PlaceProxy(e);
+    } else {
+      e.object->setWorldTransform(btTransform(ToBt(e.worldRot), ToBt(e.worldPos)));
+      world.updateSingleAabb(e.object.get());
+    }
+  }
+}
+
 void PhysicsWorld::Impl::BuildVolume(int slot) {
   VolumeEntry& e = volumes[size_t(slot)];
   Volume& v = *e.volume;
@@ -232,6 +261,7 @@ void PhysicsWorld::Impl::BuildVolume(int slot) {
   o.setFriction(kFriction);
   o.setRestitution(0.0f);
   world.addCollisionObject(&o, FilterGroup(e.layer), FilterMask(e.layer));
+  if (ownProxies) PlaceProxy(e);
 }
 
 void PhysicsWorld::Impl::ClearVolume(int slot) {
@@ -436,7 +466,7 @@ void PhysicsWorld::Impl::SyncVolume(int slot) {
     return;
   }
   if (!moved && v->center == e.center) {
-    if (e.object) e.object->setActivationState(ISLAND_SLEEPING);
+    if (e.object && !ownProxies) Sleep(*e.object);
     return;
   }
   e.matrix = m;
@@ -446,8 +476,14 @@ void PhysicsWorld::Impl::SyncVolume(int slot) {
   e.worldRot = v->transform().rotation();
   UpdateWorldBox(e);
   if (e.object) {
-    e.object->setWorldTransform(btTransform(ToBt(e.worldRot), ToBt(e.worldPos)));
-    e.object->setActivationState(ACTIVE_TAG);
+    if (ownProxies) {
+      // Nothing reads the object's pose before Bullet's own boxes return
+      // (the raycasts take it from the entry).
+      KeepProxy(e);
+    } else {
+      e.object->setWorldTransform(btTransform(ToBt(e.worldRot), ToBt(e.worldPos)));
+      Wake(*e.object);
+    }
   } else if (e.solidChild) {
     // A part that moved within its body changes the body's shape.
     const Transform& bt = bodies[size_t(e.body)].body->transform();
@@ -570,6 +606,7 @@ void PhysicsWorld::Step(float dt) {
   if (w.liveVolumes == 0 && w.liveBodies == 0 && w.previous.empty()) return;
   w.SyncVolumes();
   w.SyncBodies(dt);
+  w.SetProxyMode(w.TriggersOnly());
   if (w.dynamicBodies > 0) {
     w.world.stepSimulation(dt, 0, dt);
   } else if (w.solidVolumes > 0) {
@@ -577,7 +614,7 @@ void PhysicsWorld::Step(float dt) {
   } else {
     // Triggers only: their pairs come from the boxes, and Bullet's narrow
     // phase would only visit every pair to be told it has nothing to do.
-    w.world.updateAabbs();
+    // Their broadphase boxes are already in place (SetProxyMode).
     w.world.computeOverlappingPairs();
   }
   w.WriteBack();

@@ -34,6 +34,10 @@ enum HookBit : std::uint16_t {
   kHookHostCollision = 1 << 8,
   kAllHooks = 0xffff,
 };
+// The host physics reports.
+constexpr std::uint16_t kReportHooks = kHookOverlapBegin | kHookOverlapStay | kHookOverlapEnd | kHookHostCollision;
+// The hooks the application calls from its own lists every step or frame.
+constexpr std::uint16_t kStepHooks = kHookFixedStep | kHookFrame | kHookAfterFrame | kHookGui | kHookFocus;
 
 class Component : public Object {
  public:

@@ -26,10 +26,12 @@ void Lifecycle::Sync(Component& c) {
   // The flag changes before the hook so that a hook toggling the state again
   // sees where it stands.
   c.enabledCalled_ = want;
-  Changed(*o->scene_);
+  // The per-step hook lists change only with a component that listens to one
+  // of those hooks (a pooled contact enabled in a pass does not).
+  if (c.hooks_ & kStepHooks) Changed(*o->scene_);
   HookScope hook;
   if (want) {
-    if (!c.started_ && o->scene_->app_) o->scene_->app_->startsPending_ = true;
+    if (!c.started_ && o->scene_->app_) o->scene_->app_->AddPendingStart(c);
     c.OnEnable();
   } else {
     c.OnDisable();

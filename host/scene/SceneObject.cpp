@@ -48,7 +48,9 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
   c->hooks_ = type.cppType == typeid(*c) ? type.hooks : std::uint16_t(kAllHooks);
   if (destroying_) c->destroying_ = true;
   components_.push_back(std::move(component));
-  ++componentsStamp_;
+  // Appended, it moves no other component: only a new listener to the
+  // physics reports changes who hears them.
+  if (c->hooks_ & kReportHooks) ++componentsStamp_;
   if (scene_->live_) {
     if (scene_->holdCount_ > 0) {
       c->held_ = true;
@@ -75,8 +77,10 @@ SceneObject* SceneObject::CreateIn(Scene& scene, std::string name, Transform* pa
   auto object = std::make_unique<SceneObject>(home, std::move(name));
   SceneObject* o = object.get();
   o->hideFlags = flags;
+  // A new object comes last in its parent's (or the scene's) order, after
+  // every component listed so far: the hook lists stay as they are until its
+  // own components are enabled.
   home.objects_.push_back(std::move(object));
-  Lifecycle::Changed(home);
   if (!parent) {
     home.roots_.push_back(o);
     return o;

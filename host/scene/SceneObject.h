@@ -44,8 +44,9 @@ class SceneObject : public Object {
   }
   Component* AddComponent(std::unique_ptr<Component> component);
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
-  // Changes whenever a component is added to or removed from any object, so
-  // that a cache of who listens on an object knows when to look again.
+  // Changes whenever a component that listens to the physics reports is
+  // added to any object, or any component is removed, so that a cache of who
+  // listens on an object knows when to look again.
   static std::uint32_t componentsStamp() { return componentsStamp_; }
 
   template <class T>

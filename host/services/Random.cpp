@@ -21,6 +21,7 @@ Random::State g_state = MakeState(0);
 
 }  // namespace
 
+
 void Random::InitState(int seed) { g_state = MakeState(seed); }
 
 Random::State Random::GetState() { return g_state; }
@@ -33,8 +34,9 @@ void Random::SetState(const State& state) {
   g_state = state;
 }
 
-std::uint32_t Random::NextUInt() {
-  State& s = g_state;
+namespace {
+
+inline std::uint32_t Next(Random::State& s) {
   std::uint32_t t = s.s0 ^ (s.s0 << 11);
   s.s0 = s.s1;
   s.s1 = s.s2;
@@ -43,22 +45,37 @@ std::uint32_t Random::NextUInt() {
   return s.s3;
 }
 
+// A draw in [0, width) for width >= 1. The top values that would bias the
+// remainder are drawn again: 2^32 mod width of them, which is
+// (2^32 - width) mod width, one 32-bit division (the solver's shuffles draw
+// millions of these a second). Fewer than width values are rejected, so none
+// up to 2^32 - width is, and the exact bound is only needed above that:
+// almost never for the small widths of the shuffles.
+inline std::uint32_t Below(Random::State& s, std::uint32_t width) {
+  std::uint32_t r = Next(s);
+  if (r > 0u - width) {
+    const std::uint32_t limit = UINT32_MAX - (0u - width) % width;
+    while (r > limit) r = Next(s);
+  }
+  return r % width;
+}
+
+}  // namespace
+
+std::uint32_t Random::NextUInt() { return Next(g_state); }
+
 int Random::Range(int minInclusive, int maxExclusive) {
   if (maxExclusive <= minInclusive) return minInclusive;
   // Width up to 2^32 - 1 fits an unsigned 32-bit value.
   const std::uint32_t width =
       static_cast<std::uint32_t>(static_cast<std::int64_t>(maxExclusive) - static_cast<std::int64_t>(minInclusive));
-  // Reject the top values that would bias the remainder: 2^32 mod width of
-  // them, which is (2^32 - width) mod width, one 32-bit division (the solver's
-  // shuffles draw millions of these a second). Fewer than width values are
-  // rejected, so none up to 2^32 - width is, and the exact bound is only
-  // needed above that: almost never for the small widths of the shuffles.
-  std::uint32_t r = NextUInt();
-  if (r > 0u - width) {
-    const std::uint32_t limit = UINT32_MAX - (0u - width) % width;
-    while (r > limit) r = NextUInt();
-  }
-  return static_cast<int>(static_cast<std::int64_t>(minInclusive) + static_cast<std::int64_t>(r % width));
+  return static_cast<int>(static_cast<std::int64_t>(minInclusive) + static_cast<std::int64_t>(Below(g_state, width)));
+}
+
+void Random::ShuffleDraws(int count, int* out) {
+  State s = g_state;  // in registers for the loop
+  for (int k = 0; k < count; ++k) out[k] = static_cast<int>(Below(s, static_cast<std::uint32_t>(k) + 2u));
+  g_state = s;
 }
 
 float Random::value() {

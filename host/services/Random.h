@@ -23,6 +23,9 @@ class Random {
 
   // Uniform integer in [minInclusive, maxExclusive); an empty range gives minInclusive.
   static int Range(int minInclusive, int maxExclusive);
+  // out[k] = Range(0, k + 2) for k = 0 .. count - 1, drawn in that order: the
+  // draws of a shuffle of count + 1 items, taken in one loop.
+  static void ShuffleDraws(int count, int* out);
   // Uniform float in [min, max], both ends included; min > max is allowed.
   static float Range(float minInclusive, float maxInclusive);
   // Uniform float in [0, 1].

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "host/services/Random.h"
@@ -153,6 +155,37 @@ TEST(QuickStepTest, DegenerateRowSpreadsNaNToItsBody) {
   EXPECT_TRUE(std::isnan(J[0].lambda));
   EXPECT_TRUE(std::isnan(binfo[0].cforcel.x));
   EXPECT_FALSE(std::isnan(binfo[1].cforcel.y));  // an unrelated body is untouched
+}
+
+// Rows from the joints start at lambda 0: their starting accelerations are
+// those of multiply_invM_JT, bit for bit, also where a Jacobian holds an
+// infinity or a NaN (its bodies start at NaN, the others at +0).
+TEST(QuickStepTest, RowsFromJointsStartAtTheAccelerationsOfZeroMultipliers) {
+  const float inf = INFINITY, nan = std::nanf("");
+  std::vector<BodyInfo> binfo = {UnitBody(), UnitBody(0.5f), UnitBody(2.0f), UnitBody()};
+  std::vector<Constraint> J = {Row(Vec3{1, -1, 0}, 0, 0, 1), Row(Vec3{0, inf, 0}, 0, 1, 2), Row(Vec3{0, 0, -2}, 0, 2),
+                               Row(Vec3{nan, 1, 0}, 0, 3), Row(Vec3{0, 1, 0}, 0, 0)};
+  for (Constraint& r : J) r.J1a = Vec3{0.5f, -0.25f, 0};
+  std::vector<Constraint> ref = J;
+  std::vector<BodyInfo> expected = binfo;
+  compute_invM_JT(5, ref, 4, expected);
+  multiply_invM_JT(5, ref, 4, expected);
+  SweepWork work;
+  QuickStepParameters qs;
+  StartIslandRows(5, 4, binfo, work);
+  PrepareIslandRows(J, 0, binfo, 50.0f, qs, work);
+  auto bits = [](const Vec3& v) {
+    std::uint32_t b[3];
+    std::memcpy(b, &v, sizeof b);
+    return std::vector<std::uint32_t>(b, b + 3);
+  };
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(bits(binfo[std::size_t(i)].cforcel), bits(expected[std::size_t(i)].cforcel)) << "body " << i;
+    EXPECT_EQ(bits(binfo[std::size_t(i)].cforcea), bits(expected[std::size_t(i)].cforcea)) << "body " << i;
+  }
+  EXPECT_TRUE(std::isnan(binfo[1].cforcel.y));
+  EXPECT_TRUE(std::isnan(binfo[3].cforcel.x));
+  EXPECT_EQ(bits(binfo[0].cforcel), bits(Vec3{}));
 }
 
 // The row shuffle draws only from the generator it is handed: a generator

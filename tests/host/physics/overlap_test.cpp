@@ -205,6 +205,41 @@ TEST_F(OverlapTest, TriggerBoxesWithinTheContactOffsetPair) {
   }
 }
 
+// A world of triggers alone keeps its broadphase boxes with room to move,
+// and Bullet's own when a solid volume joins: either way a pair is reported
+// in exactly the steps its exact boxes come within the contact offset,
+// whether a volume creeps (staying in its broadphase box for many steps) or
+// jumps, and across the switch between the two.
+TEST_F(OverlapTest, CreepingAndJumpingTriggersPairExactlyWhileTheirBoxesTouch) {
+  for (float stride : {0.0031f, 0.037f, 0.61f}) {
+    SCOPED_TRACE(stride);
+    SceneObject* a = Box("A", {0, 0, 0}, {1, 1, 1}, true);
+    SceneObject* b = Box("B", {1.4f, 0.2f, 0}, {1, 1, 1}, true);
+    Listen(a);
+    SceneObject* solid = nullptr;
+    bool was = false;
+    for (int i = 0; i < 240; ++i) {
+      // Out to a gap of 0.4, in to an overlap of 0.4 and back, along x.
+      float phase = std::fmod(float(i) * stride, 1.6f);
+      float x = 1.4f - (phase < 0.8f ? phase : 1.6f - phase);
+      b->transform().SetPosition({x, 0.2f, 0});
+      if (i == 80) solid = Sphere("Solid", {0, 50, 0}, 0.5f);  // Bullet's boxes from here
+      if (i == 160) SceneObject::Destroy(solid);                 // and the world's own again
+      Steps(1);
+      bool now = 0.5f + 0.01f >= x - 0.5f;  // within the contact offset, as the boxes are tested
+      Lines want;
+      if (now) want.push_back(was ? "A.Stay:B" : "A.Begin:B");
+      if (!now && was) want.push_back("A.End:B");
+      ASSERT_EQ(log.Take(), want) << "step " << i << " gap " << x - 1.0f;
+      was = now;
+    }
+    SceneObject::Destroy(a);
+    SceneObject::Destroy(b);
+    Steps(1);
+    log.Take();
+  }
+}
+
 TEST_F(OverlapTest, TriggerAgainstSolidUsesTheExactShapes) {
   // The same corner placement with one solid sphere: no overlap.
   SceneObject* a = Sphere("A", {0, 0, 0}, 1.0f, true);

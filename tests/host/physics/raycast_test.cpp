@@ -81,6 +81,23 @@ TEST_F(RaycastTest, HitsFollowMovedBodiesAfterTheStep) {
   EXPECT_NEAR(hit.point.y, mover->transform().position().y + 0.5f, 1e-4f);
 }
 
+TEST_F(RaycastTest, HitsFollowMovedTriggersInAWorldOfTriggers) {
+  // No solid volume anywhere: the world keeps the broadphase boxes itself.
+  for (SceneObject* o : {near_, middle_, far_}) SceneObject::Destroy(o);
+  Steps(1);
+  SceneObject* t = Box("T", {0, 5, 0}, {1, 1, 1}, true);
+  Box("Other", {3, 0, 0}, {1, 1, 1}, true);
+  Steps(1);
+  RaycastHit hit;
+  for (float y : {4.98f, 4.0f, -3.0f}) {
+    t->transform().SetPosition({0, y, 0});
+    Steps(1);
+    ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit)) << y;
+    EXPECT_EQ(hit.volume, t->GetComponent<Volume>());
+    EXPECT_NEAR(hit.point.y, y + 0.5f, 1e-5f);
+  }
+}
+
 TEST_F(RaycastTest, DisabledOrDestroyedVolumesAreNotHit) {
   near_->GetComponent<Volume>()->SetEnabled(false);
   RaycastHit hit;

@@ -1,6 +1,7 @@
 // When the host calls component hooks: scene load, enable and disable,
 // activation of hierarchies, OnStart, components added inside hooks.
 #include <functional>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -237,6 +238,85 @@ TEST_F(LifecycleTest, HeldHooksRunInLoadOrderOnRelease) {
   }
   EXPECT_EQ(log.Only({"Create", "Enable"}), Lines({"E.Create", "E.Enable", "T.Create", "T.Enable", "C.Create",
                                                    "C.Enable"}));
+}
+
+// A class that listens to no per-step hook (as the engine's pooled contacts):
+// enabling one leaves the hook lists alone, and its start is placed by itself.
+class Starter : public Component {
+ public:
+  Starter(HookLog& log, std::string label, int executionOrder = 0)
+      : log_(log), label_(std::move(label)), type_(&TypeWithOrder(executionOrder)) {}
+  const ComponentType& Type() const override { return *type_; }
+  void OnStart() override { log_.Add(label_ + ".Start"); }
+
+ private:
+  static const ComponentType& TypeWithOrder(int order) {
+    static std::map<int, ComponentType> types;
+    auto [it, fresh] = types.try_emplace(order);
+    if (fresh) {
+      it->second.name = "test.Starter" + std::to_string(order);
+      it->second.executionOrder = order;
+      it->second.cppType = typeid(Starter);
+      it->second.hooks = 0;
+    }
+    return it->second;
+  }
+  HookLog& log_;
+  std::string label_;
+  const ComponentType* type_;
+};
+
+TEST_F(LifecycleTest, ComponentsEnabledInAFrameStartByExecutionOrderThenHierarchyOrder) {
+  SceneObject* root = host.Create("Root");
+  SceneObject* c1 = host.Create("C1", &root->transform());
+  SceneObject* c2 = host.Create("C2", &root->transform());
+  SceneObject* c3 = host.Create("C3", &root->transform());
+  auto* a = host.Spawn<Recorder>("A", log, "A");
+  Starter* doomed = nullptr;
+  a->on["Frame"] = [&](Recorder&) {
+    if (doomed) return;
+    // Added against hierarchy order, one twice enabled, one destroyed before its start.
+    c3->AddComponent<Starter>(log, "s3");
+    Starter* s1 = c1->AddComponent<Starter>(log, "s1");
+    s1->SetEnabled(false);
+    s1->SetEnabled(true);
+    host.Create("N", &c1->transform())->AddComponent<Starter>(log, "n");
+    c2->AddComponent<Starter>(log, "e", -5);
+    root->AddComponent<Starter>(log, "r");
+    doomed = c2->AddComponent<Starter>(log, "gone");
+    SceneObject::Destroy(doomed);
+  };
+  host.Step();
+  log.Clear();
+  host.Step();
+  EXPECT_EQ(log.Only({"Start"}), Lines({"e.Start", "r.Start", "s1.Start", "n.Start", "s3.Start"}));
+  log.Clear();
+  host.Step();
+  EXPECT_TRUE(log.Only({"Start"}).empty());
+}
+
+// Starts go in the order of the per-step hooks, whether few components wait
+// (each placed by itself) or many (a scene loading at once).
+TEST_F(LifecycleTest, StartsFollowTheStepOrderForFewAndForMany) {
+  for (int count : {12, 600}) {
+    SCOPED_TRACE(count);
+    host.Load("s" + std::to_string(count), [&](Scene& s) {
+      std::vector<SceneObject*> objects;
+      for (int i = 0; i < count; ++i) {
+        // A mixed hierarchy: roots, children and grandchildren, orders -1..1.
+        Transform* parent = i % 3 == 0 || objects.empty() ? nullptr : &objects[size_t(i * 7 % int(objects.size()))]->transform();
+        objects.push_back(SceneObject::CreateIn(s, "O" + std::to_string(i), parent));
+        objects.back()->AddComponent<Recorder>(log, std::to_string(i), i * 5 % 3 - 1);
+      }
+    });
+    log.Clear();
+    host.Step();
+    Lines starts, steps;
+    for (const std::string& l : log.Only({"Start"})) starts.push_back(l.substr(0, l.find('.')));
+    for (const std::string& l : log.Only({"FixedStep"})) steps.push_back(l.substr(0, l.find('.')));
+    ASSERT_EQ(starts.size(), size_t(count));
+    EXPECT_EQ(starts, steps);
+  }
 }
 
 TEST_F(LifecycleTest, FocusChangesReachActiveComponents) {

@@ -106,6 +106,35 @@ TEST(RandomTest, IntegerRangeRejectsExactlyTheBiasedTop) {
   }
 }
 
+// The shuffle's draws taken in one loop are the draws one by one and leave
+// the generator where they would, for short and long shuffles and where a
+// draw is rejected: from the state {0, 0, 7, 2^32 - 1} the second raw value
+// is 2^32 - 1, the one value width 3 rejects.
+TEST(RandomTest, ShuffleDrawsAreTheDrawsOneByOne) {
+  auto expectSame = [](const Random::State& start, int count) {
+    Random::SetState(start);
+    std::vector<int> expected;
+    for (int k = 0; k < count; ++k) expected.push_back(Random::Range(0, k + 2));
+    const Random::State end = Random::GetState();
+    Random::SetState(start);
+    std::vector<int> got(std::size_t(count), -1);
+    Random::ShuffleDraws(count, got.data());
+    EXPECT_EQ(got, expected) << count << " draws";
+    EXPECT_TRUE(Random::GetState() == end) << count << " draws";
+  };
+  for (int count : {0, 1, 2, 7, 40000}) {
+    Random::InitState(count + 3);
+    expectSame(Random::GetState(), count);
+  }
+  Random::State rejecting{};
+  rejecting.s2 = 7u;
+  rejecting.s3 = UINT32_MAX;
+  Random::SetState(rejecting);
+  Random::NextUInt();
+  ASSERT_EQ(Random::NextUInt(), UINT32_MAX);
+  for (int count : {2, 50}) expectSame(rejecting, count);
+}
+
 TEST(RandomTest, FloatRangesStayInsideTheirBounds) {
   Random::InitState(11);
   double sum = 0.0;
