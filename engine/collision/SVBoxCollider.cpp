@@ -268,8 +268,11 @@ bool SearchAxes(const Vec3& p, const Vec3 a1[3], const Vec3& A, const Vec3 a2[3]
 // A clipped point (x, y) is origin + x u + y v on the reference face; lifted
 // along nr onto the incident plane it moves by t, and -t is its depth. A point
 // more than the touching margin above the reference face is dropped, one
-// within it has depth 0. Both return their points in order; LiftPoints
-// returns how many it kept.
+// within it has depth 0. LiftPoints returns how many it kept.
+struct LiftedPoints {
+  alignas(16) float x[8], y[8], z[8], depth[8];  // every clipped point, lifted
+  int kept[8];                                   // the points kept, in order
+};
 #if defined(__SSE2__)
 // Four corners, or four points, in the lanes, each lane with exactly the
 // plain sums (a difference as the sum with the negated term).
@@ -290,8 +293,8 @@ void ProjectCorners(const Vec3& centre, const Vec3& e1, const Vec3& e2, const Ve
 }
 
 int LiftPoints(const Vec2* clipped, int nclip, const Vec3& origin, const Vec3& u, const Vec3& v, const Vec3& incCentre,
-               const Vec3& incNormal, float denom, const Vec3& nr, Vec3* points, Vec2* kept, float* depths) {
-  alignas(16) float x[8] = {}, y[8] = {}, px[8], py[8], pz[8], depth[8];
+               const Vec3& incNormal, float denom, const Vec3& nr, LiftedPoints& out) {
+  alignas(16) float x[8] = {}, y[8] = {};
   for (int c = 0; c < nclip; ++c) {
     x[c] = clipped[c].x;
     y[c] = clipped[c].y;
@@ -310,19 +313,14 @@ int LiftPoints(const Vec2* clipped, int nclip, const Vec3& origin, const Vec3& u
     // Kept unless below the margin (a NaN is kept, as !(d < -margin));
     // max(d, 0) answers 0 for a NaN and for -0, as fmax(d, 0) does.
     keep |= _mm_movemask_ps(_mm_cmpnlt_ps(d, Splat(-SVCollider::TOUCH_TOLERANCE))) << b;
-    _mm_store_ps(depth + b, _mm_max_ps(d, _mm_setzero_ps()));
-    _mm_store_ps(px + b, Add(ox, Mul(Splat(nr.x), t)));
-    _mm_store_ps(py + b, Add(oy, Mul(Splat(nr.y), t)));
-    _mm_store_ps(pz + b, Add(oz, Mul(Splat(nr.z), t)));
+    _mm_store_ps(out.depth + b, _mm_max_ps(d, _mm_setzero_ps()));
+    _mm_store_ps(out.x + b, Add(ox, Mul(Splat(nr.x), t)));
+    _mm_store_ps(out.y + b, Add(oy, Mul(Splat(nr.y), t)));
+    _mm_store_ps(out.z + b, Add(oz, Mul(Splat(nr.z), t)));
   }
   int n = 0;
-  for (int c = 0; c < nclip; ++c) {
-    if (!(keep >> c & 1)) continue;
-    points[n] = {px[c], py[c], pz[c]};
-    kept[n] = clipped[c];
-    depths[n] = depth[c];
-    ++n;
-  }
+  for (int c = 0; c < nclip; ++c)
+    if (keep >> c & 1) out.kept[n++] = c;
   return n;
 }
 #else
@@ -336,17 +334,18 @@ void ProjectCorners(const Vec3& centre, const Vec3& e1, const Vec3& e2, const Ve
 }
 
 int LiftPoints(const Vec2* clipped, int nclip, const Vec3& origin, const Vec3& u, const Vec3& v, const Vec3& incCentre,
-               const Vec3& incNormal, float denom, const Vec3& nr, Vec3* points, Vec2* kept, float* depths) {
+               const Vec3& incNormal, float denom, const Vec3& nr, LiftedPoints& out) {
   int n = 0;
   for (int c = 0; c < nclip; ++c) {
     const Vec3 onRef = origin + u * clipped[c].x + v * clipped[c].y;
     const float t = Vec3::Dot(incCentre - onRef, incNormal) / denom;
     const float d = -t;
-    if (d < -SVCollider::TOUCH_TOLERANCE) continue;
-    points[n] = onRef + nr * t;
-    kept[n] = clipped[c];
-    depths[n] = std::fmax(d, 0.0f);
-    ++n;
+    const Vec3 lifted = onRef + nr * t;
+    out.x[c] = lifted.x;
+    out.y[c] = lifted.y;
+    out.z[c] = lifted.z;
+    out.depth[c] = std::fmax(d, 0.0f);
+    if (!(d < -SVCollider::TOUCH_TOLERANCE)) out.kept[n++] = c;
   }
   return n;
 }
@@ -623,10 +622,9 @@ int SVBoxCollider::dBoxBoxAxes(const Vec3& p1, const Vec3 a1[3], const Vec3& sid
     beta = std::fmax(-B[j], std::fmin(B[j], beta));
     Vec3 ca = pa + a1[i] * alpha;
     Vec3 cb = pb + a2[j] * beta;
-    SVContactGeom g;
+    SVContactGeom& g = list.emplace_back();
     g.pos = (ca + cb) * 0.5f;
     g.depth = std::fmax(depth, 0.0f);
-    list.push_back(g);
     return 1;
   }
 
@@ -671,11 +669,8 @@ int SVBoxCollider::dBoxBoxAxes(const Vec3& p1, const Vec3 a1[3], const Vec3& sid
   // Lift to the incident plane: faceCentre + x ar[u1] + y ar[u2] + t nr. A
   // point within the touching margin above the reference face has depth 0.
   float denom = Vec3::Dot(nr, incNormal);
-  Vec3 points[8];
-  Vec2 kept2d[8];
-  float depths[8];
-  const int n = LiftPoints(clipped, nclip, faceCentre, ar[u1], ar[u2], incCentre, incNormal, denom, nr, points,
-                           kept2d, depths);
+  LiftedPoints lifted;
+  const int n = LiftPoints(clipped, nclip, faceCentre, ar[u1], ar[u2], incCentre, incNormal, denom, nr, lifted);
   if (n == 0) return 0;
 
   int chosen[8];
@@ -683,17 +678,22 @@ int SVBoxCollider::dBoxBoxAxes(const Vec3& p1, const Vec3 a1[3], const Vec3& sid
   if (n > MAX_BOX_CONTACTS) {
     int deepest = 0;
     for (int c = 1; c < n; ++c)
-      if (depths[c] > depths[deepest]) deepest = c;
+      if (lifted.depth[lifted.kept[c]] > lifted.depth[lifted.kept[deepest]]) deepest = c;
+    Vec2 kept2d[8];
+    for (int c = 0; c < n; ++c) kept2d[c] = clipped[lifted.kept[c]];
     cullPoints(n, kept2d, MAX_BOX_CONTACTS, deepest, chosen);
     count = MAX_BOX_CONTACTS;
   } else {
     for (int c = 0; c < n; ++c) chosen[c] = c;
   }
+  // Written in place (see SVContactGeom).
+  const std::size_t base = list.size();
+  list.resize(base + std::size_t(count));
   for (int c = 0; c < count; ++c) {
-    SVContactGeom g;
-    g.pos = points[chosen[c]];
-    g.depth = depths[chosen[c]];
-    list.push_back(g);
+    const int i = lifted.kept[chosen[c]];
+    SVContactGeom& g = list[base + std::size_t(c)];
+    g.pos = {lifted.x[i], lifted.y[i], lifted.z[i]};
+    g.depth = lifted.depth[i];
   }
   return count;
 }

@@ -10,6 +10,9 @@ using host::Vec3;
 
 class SVRigidbody;
 
+// Pair tests write a point in place in the list (emplace_back, then its
+// fields): one built aside and copied in is read back as a whole from the
+// separate stores just made, which stalls the copy.
 struct SVContactGeom {
   Vec3 pos;            // contact point, world space
   Vec3 normal;         // unit normal from the pair's second collider towards its first

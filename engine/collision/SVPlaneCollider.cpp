@@ -34,11 +34,10 @@ int SVPlaneCollider::Collide(SVCollider& other, ContactGeomList& contactGeoms) {
 int SVPlaneCollider::CollideWithPoint(const SVPlane& plane, const Vec3& point, ContactGeomList& list) {
   float delta = Vec3::Dot(plane.normal, point) + plane.d;
   if (!(delta < 0.0f)) return 0;
-  SVContactGeom g;
+  SVContactGeom& g = list.emplace_back();  // written in place (see SVContactGeom)
   g.pos = point;
   g.normal = -plane.normal;
   g.depth = -delta;
-  list.push_back(g);
   return 1;
 }
 

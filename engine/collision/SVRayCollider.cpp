@@ -25,11 +25,10 @@ namespace {
 // A hit at distance alpha along the ray; the depth (1 - alpha) L grows as the
 // hit moves towards the start (and is negative past alpha = 1 when L > 1).
 int AddHit(ContactGeomList& list, const Vec3& o, const Vec3& u, float L, float alpha, const Vec3& normal) {
-  SVContactGeom g;
+  SVContactGeom& g = list.emplace_back();  // written in place (see SVContactGeom)
   g.pos = o + u * alpha;
   g.normal = normal;
   g.depth = (1.0f - alpha) * L;
-  list.push_back(g);
   return 1;
 }
 }  // namespace

@@ -24,11 +24,10 @@ namespace {
 Vec3 Column(const Mat4& m, int i) { return {m(0, i), m(1, i), m(2, i)}; }
 
 void AddContact(ContactGeomList& list, const Vec3& pos, const Vec3& normal, float depth) {
-  SVContactGeom g;
+  SVContactGeom& g = list.emplace_back();  // written in place (see SVContactGeom)
   g.pos = pos;
   g.normal = normal;
   g.depth = depth;
-  list.push_back(g);
 }
 }  // namespace
 

@@ -181,84 +181,100 @@ template <bool kFromJoints>
 void PrepareRows(std::span<Constraint> J, int first, std::span<BodyInfo> binfo, float fps,
                  const QuickStepParameters& qs, SweepWork& work) {
   SweepRow* const home = work.rows.data();
-  for (int k = 0; k < int(J.size()); ++k) {
-    const int i = first + k;
-    while (i >= work.segmentEnd[std::size_t(work.segment)]) NextSegment(work);
-    Constraint& r = J[k];
-    BodyInfo& a = binfo[r.b1];
-    BodyInfo* b = r.b2 >= 0 ? &binfo[r.b2] : nullptr;
-    float target = r.rhs;
-    float cfm = r.cfm;
-    float lambda = 0.0f;
-    if constexpr (kFromJoints) {
-      float sum = Dot6(r.J1l, r.J1a, a.tmp1l, a.tmp1a);
-      if (b) sum += Dot6(r.J2l, r.J2a, b->tmp1l, b->tmp1a);
-      target = fps * r.c - sum;
-      cfm = cfm * fps;
-      lambda *= 0.9f;
-      // The joint's row is not written: it is rebuilt from here if needed.
-      work.origins[std::size_t(i)] = RowOrigin{r.J1l, r.J1a, r.J2l, r.J2a, r.c, cfm};
-    } else {
-      r.lambda *= 0.9f;
-      lambda = r.lambda;
-      r.Copy.hi = r.hi;
-      r.CopyJ();
-    }
-    ConstraintiMJ iMJ = r.iMJ;
-    iMJ.J1l = r.J1l * a.invMass;
-    iMJ.J1a = a.invI.MultiplyVector(r.J1a);
-    float s = Vec3::Dot(r.J1l, iMJ.J1l) + Vec3::Dot(r.J1a, iMJ.J1a);
-    if (b) {
-      iMJ.J2l = r.J2l * b->invMass;
-      iMJ.J2a = b->invI.MultiplyVector(r.J2a);
-      s += Vec3::Dot(r.J2l, iMJ.J2l) + Vec3::Dot(r.J2a, iMJ.J2a);
-    }
-    // The starting multipliers' accelerations. Rows from the joints start at
-    // lambda 0, whose products add +0 or -0 to accelerations that start at
-    // +0 and so change nothing, unless iMJ holds an infinity or a NaN; then
-    // s is not finite either, and only such rows are summed.
-    if (!kFromJoints || !std::isfinite(s)) {
-      a.cforcel += iMJ.J1l * lambda;
-      a.cforcea += iMJ.J1a * lambda;
+  // In chunks of rows, the relaxation factors' divisions after the rest of
+  // each row: they do not wait on one another then.
+  constexpr int kChunk = 8;
+  float diagonal[kChunk], targets[kChunk], cfms[kChunk];
+  const int count = int(J.size());
+  for (int k0 = 0; k0 < count; k0 += kChunk) {
+    const int chunk = std::min(kChunk, count - k0);
+    for (int c = 0; c < chunk; ++c) {
+      const int k = k0 + c;
+      const int i = first + k;
+      while (i >= work.segmentEnd[std::size_t(work.segment)]) NextSegment(work);
+      Constraint& r = J[k];
+      BodyInfo& a = binfo[r.b1];
+      BodyInfo* b = r.b2 >= 0 ? &binfo[r.b2] : nullptr;
+      float target = r.rhs;
+      float cfm = r.cfm;
+      float lambda = 0.0f;
+      if constexpr (kFromJoints) {
+        float sum = Dot6(r.J1l, r.J1a, a.tmp1l, a.tmp1a);
+        if (b) sum += Dot6(r.J2l, r.J2a, b->tmp1l, b->tmp1a);
+        target = fps * r.c - sum;
+        cfm = cfm * fps;
+        lambda *= 0.9f;
+        // The joint's row is not written: it is rebuilt from here if needed.
+        work.origins[std::size_t(i)] = RowOrigin{r.J1l, r.J1a, r.J2l, r.J2a, r.c, cfm};
+      } else {
+        r.lambda *= 0.9f;
+        lambda = r.lambda;
+        r.Copy.hi = r.hi;
+        r.CopyJ();
+      }
+      SweepRow& p = home[i];
+      ConstraintiMJ iMJ = r.iMJ;
+      iMJ.J1l = r.J1l * a.invMass;
+      iMJ.J1a = a.invI.MultiplyVector(r.J1a);
+      float s = Vec3::Dot(r.J1l, iMJ.J1l) + Vec3::Dot(r.J1a, iMJ.J1a);
       if (b) {
-        b->cforcel += iMJ.J2l * lambda;
-        b->cforcea += iMJ.J2a * lambda;
+        iMJ.J2l = r.J2l * b->invMass;
+        iMJ.J2a = b->invI.MultiplyVector(r.J2a);
+        s += Vec3::Dot(r.J2l, iMJ.J2l) + Vec3::Dot(r.J2a, iMJ.J2a);
+      }
+      // The starting multipliers' accelerations. Rows from the joints start at
+      // lambda 0, whose products add +0 or -0 to accelerations that start at
+      // +0 and so change nothing, unless iMJ holds an infinity or a NaN; then
+      // s is not finite either, and only such rows are summed.
+      if (!kFromJoints || !std::isfinite(s)) {
+        a.cforcel += iMJ.J1l * lambda;
+        a.cforcea += iMJ.J1a * lambda;
+        if (b) {
+          b->cforcel += iMJ.J2l * lambda;
+          b->cforcea += iMJ.J2a * lambda;
+        }
+      }
+      diagonal[c] = s + cfm;
+      targets[c] = target;
+      cfms[c] = cfm;
+      p.iMJ1l = iMJ.J1l;
+      p.iMJ1a = iMJ.J1a;
+      p.iMJ2l = iMJ.J2l;
+      p.iMJ2a = iMJ.J2a;
+      if constexpr (!kFromJoints) r.iMJ = iMJ;
+      p.lambda = lambda;
+      p.lo = r.findex >= 0 ? r.hi : r.lo;
+      p.hi = r.hi;
+      p.findex = r.findex;
+      p.b1 = r.b1;
+      p.b2 = r.b2;
+      work.links[std::size_t(i)] = SweepLinks{r.b1, r.b2 >= 0 ? r.b2 : r.b1, r.findex >= 0 ? r.findex : i};
+      if (r.findex < 0) {
+        work.order[std::size_t(work.segmentFirst + work.unbounded++)] = i;
+      } else {
+        work.order[std::size_t(work.segmentEnd[std::size_t(work.segment)] - ++work.bounded)] = i;
       }
     }
-    const float Ad = qs.w / (s + cfm);
-
-    SweepRow& p = home[i];
-    p.J1l = r.J1l * Ad;
-    p.J1a = r.J1a * Ad;
-    p.J2l = r.J2l * Ad;
-    p.J2a = r.J2a * Ad;
-    p.iMJ1l = iMJ.J1l;
-    p.iMJ1a = iMJ.J1a;
-    p.iMJ2l = iMJ.J2l;
-    p.iMJ2a = iMJ.J2a;
-    p.rhs = target * Ad;
-    if constexpr (!kFromJoints) {
-      // The row itself rescaled, as the plain solve leaves it.
-      r.iMJ = iMJ;
-      r.J1l = p.J1l;
-      r.J1a = p.J1a;
-      r.J2l = p.J2l;
-      r.J2a = p.J2a;
-      r.rhs = p.rhs;
-      r.Ad = Ad * cfm;
-    }
-    p.Adcfm = Ad * cfm;
-    p.lambda = lambda;
-    p.lo = r.findex >= 0 ? r.hi : r.lo;
-    p.hi = r.hi;
-    p.findex = r.findex;
-    p.b1 = r.b1;
-    p.b2 = r.b2;
-    work.links[std::size_t(i)] = SweepLinks{r.b1, r.b2 >= 0 ? r.b2 : r.b1, r.findex >= 0 ? r.findex : i};
-    if (r.findex < 0) {
-      work.order[std::size_t(work.segmentFirst + work.unbounded++)] = i;
-    } else {
-      work.order[std::size_t(work.segmentEnd[std::size_t(work.segment)] - ++work.bounded)] = i;
+    for (int c = 0; c < chunk; ++c) {
+      const int k = k0 + c;
+      Constraint& r = J[k];
+      SweepRow& p = home[first + k];
+      const float Ad = qs.w / diagonal[c];
+      p.J1l = r.J1l * Ad;
+      p.J1a = r.J1a * Ad;
+      p.J2l = r.J2l * Ad;
+      p.J2a = r.J2a * Ad;
+      p.rhs = targets[c] * Ad;
+      p.Adcfm = Ad * cfms[c];
+      if constexpr (!kFromJoints) {
+        // The row itself rescaled, as the plain solve leaves it.
+        r.J1l = p.J1l;
+        r.J1a = p.J1a;
+        r.J2l = p.J2l;
+        r.J2a = p.J2a;
+        r.rhs = p.rhs;
+        r.Ad = p.Adcfm;
+      }
     }
   }
 }

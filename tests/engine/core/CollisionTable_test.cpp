@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <set>
+#include <utility>
+
 namespace SV {
 namespace {
 
@@ -69,6 +73,41 @@ TEST(CollisionTable, ClaimTakesEachPairOncePerTick) {
     for (int a = 0; a < 3000; ++a)
       for (int k = 1; k <= 4; ++k) claimed += t.Claim(a, (a + k * 11) % 3000, 4) ? 1 : 0;
   EXPECT_EQ(claimed, 3000 * 4);
+}
+
+// Ticks of very different sizes, pairs asked again out of order and in either
+// order, against a plain set: every answer of the filter, the scans and the
+// hash table made on demand (and brought up to date between look-ups) agrees.
+TEST(CollisionTable, AgreesWithAPlainSetOverTicksOfEverySize) {
+  CollisionTable t;
+  t.Reset(5000);
+  std::uint32_t seed = 99;
+  auto next = [&](int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return int((seed >> 8) % std::uint32_t(n));
+  };
+  const int sizes[] = {10, 3000, 40, 0, 12000, 12000, 5, 800};
+  int stamp = 2;
+  for (int pairs : sizes) {
+    std::set<std::pair<int, int>> held;
+    auto has = [&](int a, int b) { return held.count({std::min(a, b), std::max(a, b)}) > 0; };
+    for (int k = 0; k < pairs; ++k) {
+      // Mostly new pairs, now and then one of this tick again, or a second report.
+      const int a = next(5000), b = next(5000);
+      ASSERT_EQ(t.Get(a, b) == stamp, has(a, b)) << stamp << " " << k;
+      ASSERT_EQ(t.Claim(b, a, stamp), !has(a, b)) << stamp << " " << k;
+      held.insert({std::min(a, b), std::max(a, b)});
+      if (k % 7 == 0 && !held.empty()) {
+        const auto& again = *held.begin();
+        ASSERT_FALSE(t.Claim(again.second, again.first, stamp));
+      }
+    }
+    for (int k = 0; k < 2000; ++k) {
+      const int a = next(5000), b = next(5000);
+      ASSERT_EQ(t.Get(b, a) == stamp, has(a, b)) << stamp << " " << k;
+    }
+    stamp += 1;
+  }
 }
 
 }  // namespace
