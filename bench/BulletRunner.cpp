@@ -120,6 +120,13 @@ class BulletRunner final : public Runner {
     return deepest;
   }
 
+  int ContactPoints() override {
+    int points = 0;
+    for (int i = 0, n = dispatcher_->getNumManifolds(); i < n; ++i)
+      points += dispatcher_->getManifoldByIndexInternal(i)->getNumContacts();
+    return points;
+  }
+
   Vec3 BodyPosition(int index) override {
     const btVector3& p = bodies_[index]->getWorldTransform().getOrigin();
     return {float(p.x()), float(p.y()), float(p.z())};

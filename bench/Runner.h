@@ -27,6 +27,8 @@ class Runner {
   virtual float KineticEnergy() = 0;
   // The largest gap between the two anchor points of any joint.
   virtual float JointError() = 0;
+  // Contact points held now (for the memory report).
+  virtual int ContactPoints() = 0;
   // Optional: where the time of the measured steps went. Timing the parts
   // costs time of its own, so it is on only in a run made for the split.
   virtual void ResetSplit(bool /*profile*/) {}

@@ -208,6 +208,13 @@ class SolvaneRunner final : public Runner {
     return deepest;
   }
 
+  int ContactPoints() override {
+    int points = 0;
+    if (auto* world = SV::SVEngine::Instance())
+      for (SV::SVCollision* c : world->Collisions()) points += int(c->contactGeoms.size());
+    return points;
+  }
+
   Vec3 BodyPosition(int index) override {
     return objects_[index] ? objects_[index]->transform().position() : Vec3{};
   }

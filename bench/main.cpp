@@ -2,6 +2,7 @@
 // process of its own, so its peak memory and allocation counts are its own.
 // Prints one table; writes the sweep as CSV for the plot script.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,10 +53,35 @@ double PeakRssMb() {
   return u.ru_maxrss / 1024.0;  // kilobytes on Linux
 }
 
+// The process's memory at one moment, for the memory report
+// (SOLVANE_BENCH_MEMORY=1): resident pages, those of them not backed by a
+// file (the heap, stacks, the C library's data), and the heap in use.
+struct MemoryNow {
+  double rssMb = 0, anonMb = 0, heapMb = 0;
+  double freeMb = 0;  // free blocks kept inside the heap (fragmentation)
+};
+
+MemoryNow Memory() {
+  MemoryNow m;
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) m.rssMb = std::atof(line.c_str() + 6) / 1024.0;
+    if (line.rfind("RssAnon:", 0) == 0) m.anonMb = std::atof(line.c_str() + 8) / 1024.0;
+  }
+  const struct mallinfo2 heap = mallinfo2();
+  m.heapMb = double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);  // blocks in use, small and mapped
+  m.freeMb = double(heap.fordblks) / (1024.0 * 1024.0);
+  return m;
+}
+
 Result RunCase(const Case& c, bool profile) {
+  const bool memoryReport = std::getenv("SOLVANE_BENCH_MEMORY") != nullptr;
+  const MemoryNow atStart = memoryReport ? Memory() : MemoryNow{};
   SceneDesc scene = c.make();
   auto runner = c.engine == "Bullet" ? MakeBulletRunner() : MakeSolvaneRunner();
   runner->Build(scene, c.iterations);
+  const MemoryNow built = memoryReport ? Memory() : MemoryNow{};
   for (int i = 0; i < scene.settleSteps; ++i) runner->Step();
   Vec3 watchedStart = scene.watchedBody >= 0 ? runner->BodyPosition(scene.watchedBody) : Vec3{};
   runner->ResetSplit(profile);
@@ -75,6 +101,20 @@ Result RunCase(const Case& c, bool profile) {
     if (scene.quality == Quality::JointError) deepest = std::max(deepest, runner->JointError());
   }
   g_traceAllocations = 0;
+  if (memoryReport) {
+    // The heap grown since the build, over the contact points held at the
+    // end: bytes per contact point with the pairs and solver rows they bring.
+    const MemoryNow end = Memory();
+    const int points = runner->ContactPoints();
+    std::fprintf(stderr,
+                 "memory %s %s %d: at the start RSS %.2f MB; after the build RSS %.2f MB (not from files %.2f), "
+                 "heap %.2f MB (%.2f free in it); at the end RSS %.2f MB (not from files %.2f, peak %.2f), heap %.2f MB "
+                 "(%.2f free in it), "
+                 "%d contact points, %.0f bytes of heap per point since the build\n",
+                 scene.name.c_str(), c.engine.c_str(), c.iterations, atStart.rssMb, built.rssMb, built.anonMb,
+                 built.heapMb, built.freeMb, end.rssMb, end.anonMb, PeakRssMb(), end.heapMb, end.freeMb, points,
+                 points > 0 ? (end.heapMb - built.heapMb) * 1024.0 * 1024.0 / points : 0.0);
+  }
   if (std::getenv("SOLVANE_BENCH_DIGEST")) {
     // FNV-1a over every body's final position bits: equal digests mean equal runs.
     std::uint64_t h = 1469598103934665603ull;

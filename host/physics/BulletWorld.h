@@ -41,6 +41,7 @@ struct PhysicsWorld::Impl {
     // to the fields above, which every report reads.
     std::uint32_t listenerStamp = 0;
     int listener = -1;
+    Component* listenerComponent = nullptr;  // that component, when there is one
     bool trigger = false;      // trigger flag as built
     bool solidChild = false;   // part of its body's compound shape
     bool attachDirty = false;  // find the body again at the next sync
@@ -254,8 +255,11 @@ struct PhysicsWorld::Impl {
   static constexpr float kContactOffset = 0.01f;
   static constexpr float kProxyReach = kContactOffset;
   // Room given to a trigger's broadphase box beyond that reach, so that a
-  // volume moving a little leaves Bullet's tree alone for some steps.
-  static constexpr float kProxyRoom = 0.05f;
+  // volume moving a little leaves Bullet's tree alone for some steps. More
+  // room, fewer tree updates (each a removal, an insertion and two tree
+  // queries) but more broadphase pairs to look at: of 0.05, 0.15, 0.25, 0.4
+  // and 0.8, 0.4 takes the fewest instructions in the 1,000-box pile.
+  static constexpr float kProxyRoom = 0.4f;
   bool ownProxies = false;  // TriggersOnly as of the last step: the proxies' boxes are set here
   bool pairsDropped = false;  // the scene is being torn down: no step follows
 

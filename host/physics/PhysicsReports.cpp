@@ -217,6 +217,7 @@ void PhysicsWorld::Impl::FindListener(VolumeEntry& e) {
     found = int(k);
   }
   e.listener = found;
+  e.listenerComponent = found >= 0 ? list[size_t(found)].get() : nullptr;
 }
 
 template <class Fn>
@@ -253,7 +254,7 @@ void PhysicsWorld::Impl::Tell(HookBit hook, std::uint32_t slot, std::uint32_t ge
     // engine collider) and no body on another object; it alone is called,
     // without a walk over the object's components.
     const size_t k = size_t(e.listener);
-    Component* c = own->components()[k].get();
+    Component* c = e.listenerComponent;
     if (c->Overrides(hook) && !c->IsDestroying() && c->enabled() && own->activeInHierarchy()) {
       fn(*c, *volumes[otherSlot].volume);
       // A component added or a body attached by the call hears of it as the

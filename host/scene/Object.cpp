@@ -8,7 +8,7 @@ namespace {
 std::atomic<InstanceId> nextInstanceId{1};
 }
 
-Object::Object() : id_(nextInstanceId.fetch_add(1)), token_(std::make_shared<const Object*>(this)) {}
+Object::Object() : id_(nextInstanceId.fetch_add(1)) {}
 
 Object::~Object() = default;
 

@@ -44,8 +44,14 @@ class Object {
   // the end of the frame).
   bool IsDestroying() const { return destroying_; }
 
-  // Shared token that weak references watch; it dies with the object.
-  const std::shared_ptr<const Object*>& LifeToken() const { return token_; }
+  // Shared token that weak references watch; it dies with the object. Made
+  // when the first reference is taken: most objects (a pooled contact and
+  // its scene object, say) are never referenced, and would each carry a
+  // heap block for nothing.
+  const std::shared_ptr<const Object*>& LifeToken() const {
+    if (!token_) token_ = std::make_shared<const Object*>(this);
+    return token_;
+  }
 
  protected:
   friend class Scene;
@@ -55,7 +61,7 @@ class Object {
 
  private:
   InstanceId id_;
-  std::shared_ptr<const Object*> token_;
+  mutable std::shared_ptr<const Object*> token_;
 };
 
 }  // namespace host
