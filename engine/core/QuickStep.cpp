@@ -222,17 +222,13 @@ void PrepareRows(std::span<Constraint> J, int first, std::span<BodyInfo> binfo, 
         iMJ.J2a = b->invI.MultiplyVector(r.J2a);
         s += Vec3::Dot(r.J2l, iMJ.J2l) + Vec3::Dot(r.J2a, iMJ.J2a);
       }
-      // The starting multipliers' accelerations. Rows from the joints start at
-      // lambda 0, whose products add +0 or -0 to accelerations that start at
-      // +0 and so change nothing, unless iMJ holds an infinity or a NaN; then
-      // s is not finite either, and only such rows are summed.
-      if (!kFromJoints || !std::isfinite(s)) {
-        a.cforcel += iMJ.J1l * lambda;
-        a.cforcea += iMJ.J1a * lambda;
-        if (b) {
-          b->cforcel += iMJ.J2l * lambda;
-          b->cforcea += iMJ.J2a * lambda;
-        }
+      // The starting multipliers' accelerations (from the joints, products
+      // of lambda 0: signed zeros, or NaN where iMJ is not finite).
+      a.cforcel += iMJ.J1l * lambda;
+      a.cforcea += iMJ.J1a * lambda;
+      if (b) {
+        b->cforcel += iMJ.J2l * lambda;
+        b->cforcea += iMJ.J2a * lambda;
       }
       diagonal[c] = s + cfm;
       targets[c] = target;
