@@ -351,8 +351,8 @@ void Shuffle(int m, int* order, StepGenerator generator, std::vector<int>& scrat
 // Before the sweeps of several islands: every shuffle's draws, island after
 // island, as each would take them solved alone.
 void DrawSegmentShuffles(const QuickStepParameters& qs, SweepWork& w, StepGenerator generator) {
+  if (w.segments == 1) return;  // one island draws as it shuffles, with draws as its scratch
   w.draws.clear();
-  if (w.segments == 1) return;
   int first = 0;
   for (int k = 0; k < w.segments; ++k) {
     const int end = w.segmentEnd[std::size_t(k)];
