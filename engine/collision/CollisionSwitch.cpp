@@ -14,12 +14,18 @@ void ReportDuplicateCase(const char* table, const std::type_info& type) {
 }  // namespace detail
 
 bool CanHandleCollisionSwitch::Switch(SVCollider& x) const {
-  const Predicate* p = Find(typeid(x));
+  const std::type_info& type = typeid(x);
+  for (const std::type_info* t : always_)
+    if (t == &type) return true;
+  const Predicate* p = Find(type);
   return p ? (*p)(x) : defaultValue;
 }
 
 int CollideSwitch::Switch(SVCollider& a, SVCollider& b, ContactGeomList& list) const {
-  const Handler* h = Find(typeid(b));
+  const std::type_info& type = typeid(b);
+  for (const Direct& d : direct_)
+    if (d.type == &type) return d.call(d.handler, a, b, list);
+  const Handler* h = Find(type);
   return h ? (*h)(a, b, list) : defaultValue;
 }
 

@@ -40,7 +40,10 @@ class CanHandleCollisionSwitch {
   }
   template <class T>
   CanHandleCollisionSwitch& Case() {
-    return Case<T>([](T&) { return true; });
+    const std::size_t before = matches.size();
+    Case<T>([](T&) { return true; });
+    if (matches.size() != before) always_.push_back(&typeid(T));
+    return *this;
   }
   CanHandleCollisionSwitch& Default(bool value) {
     defaultValue = value;
@@ -53,6 +56,10 @@ class CanHandleCollisionSwitch {
   bool defaultValue = false;
 
  private:
+  // The classes whose entry is always true, asked first by the identity of
+  // their type record (every pair report asks; a miss falls back to matches).
+  std::vector<const std::type_info*> always_;
+
   const Predicate* Find(const std::type_info& type) const {
     for (auto& [key, fn] : matches)
       if (key == type) return &fn;
@@ -76,6 +83,7 @@ class CollideSwitch {
     matches.emplace_back(std::type_index(typeid(T)), [handler](SVCollider& a, SVCollider& b, ContactGeomList& l) {
       return handler(static_cast<A&>(a), static_cast<T&>(b), l);
     });
+    direct_.push_back({&typeid(T), reinterpret_cast<Erased>(handler), &Call<A, T>});
     return *this;
   }
   CollideSwitch& Default(int value) {
@@ -89,6 +97,20 @@ class CollideSwitch {
   int defaultValue = 0;
 
  private:
+  // The same handlers called straight, found by the identity of the class's
+  // type record (every pair test passes here; a miss falls back to matches).
+  using Erased = void (*)();
+  struct Direct {
+    const std::type_info* type;
+    Erased handler;
+    int (*call)(Erased, SVCollider&, SVCollider&, ContactGeomList&);
+  };
+  template <class A, class T>
+  static int Call(Erased handler, SVCollider& a, SVCollider& b, ContactGeomList& l) {
+    return reinterpret_cast<int (*)(A&, T&, ContactGeomList&)>(handler)(static_cast<A&>(a), static_cast<T&>(b), l);
+  }
+  std::vector<Direct> direct_;
+
   const Handler* Find(const std::type_info& type) const {
     for (auto& [key, fn] : matches)
       if (key == type) return &fn;

@@ -310,8 +310,9 @@ int LiftPoints(const Vec2* clipped, int nclip, const Vec3& origin, const Vec3& u
                                     Mul(Sub(Splat(incCentre.z), oz), Splat(incNormal.z))),
                                 Splat(denom));
     const __m128 d = _mm_xor_ps(t, Splat(-0.0f));
-    // Kept unless below the margin (a NaN is kept, as !(d < -margin));
-    // max(d, 0) answers 0 for a NaN and for -0, as fmax(d, 0) does.
+    // Kept unless below the margin (a NaN is kept, as !(d < -margin)); the
+    // depth max(d, 0) answers 0 for a NaN and for -0, as the library's
+    // fmax(d, 0) does.
     keep |= _mm_movemask_ps(_mm_cmpnlt_ps(d, Splat(-SVCollider::TOUCH_TOLERANCE))) << b;
     _mm_store_ps(out.depth + b, _mm_max_ps(d, _mm_setzero_ps()));
     _mm_store_ps(out.x + b, Add(ox, Mul(Splat(nr.x), t)));

@@ -71,11 +71,9 @@ void SVCollision::SetupContact(SVEngine& world) {
   // its local pose: placing it skips the parent's inverse. The pose is the
   // contact object's only; the solver reads contactGeom.
   const host::Transform* plainParent = nullptr;
-  // The points of one pair mostly share their normal: its look rotation is
-  // made once (the same bits as making it again).
-  Vec3 lookNormal;
-  host::Quat look;
-  bool haveLook = false;
+  // A look rotation is made once per normal met in a row (the same bits as
+  // making it again).
+  SVEngine::ContactLook& look = world.LastContactLook();
   for (const SVContactGeom& g : contactGeoms) {
     SVContact* c = world.getNextContact();
     c->contactGeom = g;
@@ -84,18 +82,18 @@ void SVCollision::SetupContact(SVEngine& world) {
     const host::Transform* parent = t.parent();
     if (parent && parent != plainParent && parent->localToWorldMatrix() == host::Mat4::identity()) plainParent = parent;
     const bool turn = g.normal != Vec3{};
-    if (turn && (!haveLook || !SameBits(g.normal, lookNormal))) {
-      look = host::Quat::LookRotation(g.normal);
-      lookNormal = g.normal;
-      haveLook = true;
+    if (turn && (!look.valid || !SameBits(g.normal, look.normal))) {
+      look.rotation = host::Quat::LookRotation(g.normal);
+      look.normal = g.normal;
+      look.valid = true;
     }
     if (!parent || parent == plainParent) {
       if (turn)
-        t.SetLocalPositionAndRotation(g.pos, look);
+        t.SetLocalPositionAndRotation(g.pos, look.rotation);
       else
         t.SetLocalPosition(g.pos);
     } else if (turn) {
-      t.SetPositionAndRotation(g.pos, look);
+      t.SetPositionAndRotation(g.pos, look.rotation);
     } else {
       t.SetPosition(g.pos);
     }

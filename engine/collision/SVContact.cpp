@@ -6,6 +6,7 @@
 
 #include "engine/bodies/SVRigidbody.h"
 #include "engine/collision/SVSurfaceParameters.h"
+#include "engine/math/SVMath.h"
 #include "engine/math/Vector3Extension.h"
 #include "host/scene/ComponentType.h"
 #include "host/scene/Transform.h"
@@ -78,7 +79,7 @@ void SVContact::DetachContact() {
 
 void SVContact::getInfo1(Info1& info) {
   SVSurfaceParameters& s = surface();
-  s.mu = std::fmax(s.mu, 0.0f);
+  s.mu = SVMath::Fmax(s.mu, 0.0f);
   const bool axisDependant = s.Has(Mode::AxisDependant);
   int rows = 1;
   if (s.mu > 0.0f) ++rows;
@@ -133,11 +134,11 @@ void SVContact::getInfo2(ConstraintRows J, const StepContext& step) {
   }
   const float rowErp = s.Has(Mode::SoftERP) ? s.soft_erp : erp;
   const float rowCfm = s.Has(Mode::SoftCFM) ? s.soft_cfm : cfm;
-  const float d = std::fmax(contactGeom.depth - s.min_depth, 0.0f);
+  const float d = SVMath::Fmax(contactGeom.depth - s.min_depth, 0.0f);
   const float vN = s.Has(Mode::MotionN) ? s.motionN : 0.0f;
   r0.cfm = rowCfm;
   // Deep overlaps (bodies spawned inside each other) separate at a bounded speed.
-  r0.c = std::fmin(rowErp * fps * d, step.maxDepenetrationSpeed) + vN;
+  r0.c = SVMath::Fmin(rowErp * fps * d, step.maxDepenetrationSpeed) + vN;
   if (s.Has(Mode::Bounce)) {
     float u = Vec3::Dot(r0.J1l, B1->velocities.current.linear) + Vec3::Dot(r0.J1a, B1->velocities.current.angular);
     if (B2)

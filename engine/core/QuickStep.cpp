@@ -222,17 +222,13 @@ void PrepareRows(std::span<Constraint> J, int first, std::span<BodyInfo> binfo, 
         iMJ.J2a = b->invI.MultiplyVector(r.J2a);
         s += Vec3::Dot(r.J2l, iMJ.J2l) + Vec3::Dot(r.J2a, iMJ.J2a);
       }
-      // The starting multipliers' accelerations. Rows from the joints start at
-      // lambda 0, whose products add +0 or -0 to accelerations that start at
-      // +0 and so change nothing, unless iMJ holds an infinity or a NaN; then
-      // s is not finite either, and only such rows are summed.
-      if (!kFromJoints || !std::isfinite(s)) {
-        a.cforcel += iMJ.J1l * lambda;
-        a.cforcea += iMJ.J1a * lambda;
-        if (b) {
-          b->cforcel += iMJ.J2l * lambda;
-          b->cforcea += iMJ.J2a * lambda;
-        }
+      // The starting multipliers' accelerations (from the joints, products
+      // of lambda 0: signed zeros, or NaN where iMJ is not finite).
+      a.cforcel += iMJ.J1l * lambda;
+      a.cforcea += iMJ.J1a * lambda;
+      if (b) {
+        b->cforcel += iMJ.J2l * lambda;
+        b->cforcea += iMJ.J2a * lambda;
       }
       diagonal[c] = s + cfm;
       targets[c] = target;
@@ -355,8 +351,8 @@ void Shuffle(int m, int* order, StepGenerator generator, std::vector<int>& scrat
 // Before the sweeps of several islands: every shuffle's draws, island after
 // island, as each would take them solved alone.
 void DrawSegmentShuffles(const QuickStepParameters& qs, SweepWork& w, StepGenerator generator) {
+  if (w.segments == 1) return;  // one island draws as it shuffles, with draws as its scratch
   w.draws.clear();
-  if (w.segments == 1) return;
   int first = 0;
   for (int k = 0; k < w.segments; ++k) {
     const int end = w.segmentEnd[std::size_t(k)];

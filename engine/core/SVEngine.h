@@ -12,6 +12,7 @@
 #include "engine/core/CollisionTable.h"
 #include "engine/core/QuickStep.h"
 #include "engine/core/Singleton.h"
+#include "host/math/Quat.h"
 #include "host/math/Vec3.h"
 #include "host/scene/Ref.h"
 
@@ -163,6 +164,16 @@ class SVEngine : public Singleton<SVEngine> {
   void RegisterCollision(SVCollider* col0, SVCollider* col1);
   SVCollision* getNextCollision();
   SVContact* getNextContact();
+  // The look rotation last made for a contact object, and the normal it was
+  // made for: a pair's points mostly share one normal, and so do consecutive
+  // pairs on one static face (the boxes on a ground plane); the same bits give
+  // the same rotation.
+  struct ContactLook {
+    Vec3 normal;
+    host::Quat rotation;
+    bool valid = false;
+  };
+  ContactLook& LastContactLook() { return contactLook; }
   // Contacts of this pass went to a body outside the registry: the next
   // release also empties the lists of every contact's bodies.
   void ContactsGivenOutsideRegistry() { contactsOutsideRegistry = true; }
@@ -231,6 +242,7 @@ class SVEngine : public Singleton<SVEngine> {
   int currentColliderId = 0;
   int collisionTableSize = INITIALCOLLISIONTABLESIZE;
   CollisionTable collisionTable;  // stamps of the pairs handled in the current tick
+  ContactLook contactLook;
 
   // Scratch copies of the pending lists, so that set-up code may queue more.
   std::vector<host::Ref<SVResetScale>> resetScratch_;

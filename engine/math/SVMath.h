@@ -15,6 +15,12 @@ struct SVMath {
   static constexpr Vec3 UnitY{0.0f, 1.0f, 0.0f};
   static constexpr Vec3 UnitZ{0.0f, 0.0f, 1.0f};
 
+  // fmax and fmin as the x86-64 C library computes them, without the call:
+  // a NaN y yields x, a NaN x yields y, and of two equal values (+0 and -0)
+  // the second is returned.
+  static float Fmax(float x, float y) { return y != y ? x : (x > y ? x : y); }
+  static float Fmin(float x, float y) { return y != y ? x : (x < y ? x : y); }
+
   static Vec3 Abs3(const Vec3& v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
   // Absolute values in the upper-left 3x3 block; row 3 and column 3 unchanged.

@@ -357,13 +357,22 @@ TEST(BoxBoxContacts, SamePointsAsTheFirstFormOnRandomPairs) {
   auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
   int byCount[5] = {}, culled = 0, edges = 0;
   for (int trial = 0; trial < 40000; ++trial) {
-    const Mat4 R1 = RandomFrame(trial, next), R2 = RandomFrame(trial / 4, next);
+    // Now and then cubes in quarter turns stacked exactly face to face (every
+    // coordinate a multiple of 1/64): points on the reference face itself,
+    // lifted by a signed zero.
+    const bool stacked = trial % 16 == 6;
+    const Mat4 R1 = RandomFrame(stacked ? 3 : trial, next), R2 = RandomFrame(stacked ? 3 : trial / 4, next);
     // Unit cubes as in the piles, or boxes of any size.
     const bool cubes = trial % 2 == 0;
     const Vec3 s1 = cubes ? kUnit : Vec3{0.2f + 2 * next(), 0.2f + 2 * next(), 0.2f + 2 * next()};
     const Vec3 s2 = cubes ? kUnit : Vec3{0.2f + 2 * next(), 0.2f + 2 * next(), 0.2f + 2 * next()};
-    const Vec3 p1{next(), next(), next()};
-    const Vec3 p2 = p1 + Vec3{2 * next() - 1, 2 * next() - 1, 2 * next() - 1} * (0.3f + 1.2f * next());
+    Vec3 p1{next(), next(), next()};
+    Vec3 p2 = p1 + Vec3{2 * next() - 1, 2 * next() - 1, 2 * next() - 1} * (0.3f + 1.2f * next());
+    if (stacked) {
+      auto grid = [&] { return std::floor((next() - 0.5f) * 64.0f) / 64.0f; };
+      p1 = {0.25f, 0.5f, 0.75f};
+      p2 = p1 + Vec3{grid(), 1.0f, grid()};
+    }
     ReferenceAxis want;
     if (ReferenceSearch(p1, R1, s1, p2, R2, s2, want) || want.code == 0) continue;
     ContactGeomList wantList, gotList;

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/math/QuaternionExtension.h"
 #include "engine/math/SVColor.h"
+#include "engine/math/SVMath.h"
 #include "engine/math/Vector3Extension.h"
 #include "host/services/DebugLines.h"
 #include "host/services/Random.h"
@@ -15,6 +17,27 @@ namespace {
 
 // The engine's value, slightly above the float nearest 1/sqrt(2).
 constexpr float kSqrt1_2 = 0.707107f;
+
+// The row builders clamp with these instead of calling the library: every
+// pair of special values must give the library's bits.
+TEST(SVMathTest, FmaxAndFminGiveTheLibrarysBits) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const float values[] = {0.0f, -0.0f, 1.0f, -1.0f, 1e-40f, -1e-40f, 3.5f, inf, -inf, nan, -nan};
+  auto bits = [](float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+  };
+  // Called through pointers: the library's answer, not the compiler's own
+  // expansion of fmax, which may pick the other zero.
+  float (*volatile libraryMax)(float, float) = fmaxf;
+  float (*volatile libraryMin)(float, float) = fminf;
+  for (float a : values)
+    for (float b : values) {
+      EXPECT_EQ(bits(SVMath::Fmax(a, b)), bits(libraryMax(a, b))) << a << " " << b;
+      EXPECT_EQ(bits(SVMath::Fmin(a, b)), bits(libraryMin(a, b))) << a << " " << b;
+    }
+}
 
 TEST(Vector3ExtensionTest, ConstantKeepsItsOwnValue) {
 #pragma push_macro("M_SQRT1_2")
