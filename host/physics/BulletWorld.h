@@ -260,9 +260,12 @@ struct PhysicsWorld::Impl {
   // Room given to a trigger's broadphase box beyond that reach, so that a
   // volume moving a little leaves Bullet's tree alone for some steps. More
   // room, fewer tree updates (each a removal, an insertion and two tree
-  // queries) but more broadphase pairs to look at: of 0.05, 0.15, 0.25, 0.4
-  // and 0.8, 0.4 takes the fewest instructions in the 1,000-box pile.
-  static constexpr float kProxyRoom = 0.4f;
+  // queries) but more broadphase pairs to look at, about half of which fail
+  // the exact test (a branch the processor cannot foresee). 0.4 takes the
+  // fewest instructions in the 1,000-box pile, but in the sphere rain, where
+  // bodies stand a quarter apart, it costs more than it saves; 0.1 keeps the
+  // pile within 1 % of that and the rain as cheap as Bullet's own boxes.
+  static constexpr float kProxyRoom = 0.1f;
   bool ownProxies = false;  // TriggersOnly as of the last step: the proxies' boxes are set here
   bool pairsDropped = false;  // the scene is being torn down: no step follows
 
