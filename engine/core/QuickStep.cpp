@@ -740,9 +740,12 @@ SV_AVX2 void RelaxBatchesAvx2(int count, const SweepBatch* batches, float* lambd
     __m256 hi = _mm256_load_ps(B.hi);
     if (_mm256_movemask_ps(friction) != 0) {
       // The normal rows' multipliers one by one (a gather is slower); lanes
-      // without one read lane 0 and leave it unused.
-      const int* const a = B.lambdaAt;
-      auto normalOf = [&](int lane) { return lambdas[std::max(a[lane], 0)]; };
+      // without one read lane 0 and leave it unused. The lanes are clamped to
+      // 0 eight at once: clamping each on its own compiles to branches that
+      // follow the random mix of row kinds.
+      alignas(32) int a[kSweepLanes];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(a), _mm256_max_epi32(at, _mm256_setzero_si256()));
+      auto normalOf = [&](int lane) { return lambdas[a[lane]]; };
       const __m256 normal = _mm256_setr_ps(normalOf(0), normalOf(1), normalOf(2), normalOf(3), normalOf(4),
                                            normalOf(5), normalOf(6), normalOf(7));
       const __m256 bound = _mm256_andnot_ps(sign, _mm256_mul_ps(lo, normal));
