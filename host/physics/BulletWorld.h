@@ -217,9 +217,12 @@ struct PhysicsWorld::Impl {
   PhysicsWorld& owner;
   std::uint32_t overlapMask[32];
 
-  // Pools for 256 manifolds and pair algorithms instead of Bullet's 4096 of
-  // each (4.4 MB up front): only pairs with a solid volume use them, and
-  // beyond the pools Bullet allocates them one by one.
+  // Pools for 32 manifolds and pair algorithms instead of Bullet's 4096 of
+  // each (4.4 MB up front): only pairs with a solid volume use them (an
+  // engine scene, all triggers, none), and beyond the pools Bullet allocates
+  // them one by one. 256 of each held 0.27 MB that a scene of triggers never
+  // touches.
+  static constexpr int kPoolSize = 32;
   static btDefaultCollisionConstructionInfo PoolSizes();
   btDefaultCollisionConfiguration config{PoolSizes()};
   Dispatcher dispatcher;

@@ -52,8 +52,8 @@ PhysicsWorld& Scene::physics() {
 
 btDefaultCollisionConstructionInfo PhysicsWorld::Impl::PoolSizes() {
   btDefaultCollisionConstructionInfo info;
-  info.m_defaultMaxPersistentManifoldPoolSize = 256;
-  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  info.m_defaultMaxPersistentManifoldPoolSize = kPoolSize;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = kPoolSize;
   return info;
 }
 

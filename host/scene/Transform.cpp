@@ -55,18 +55,8 @@ void Transform::UpdateWorld() const {
   dirty_ = false;
 }
 
-Vec3 Transform::position() const {
-  UpdateWorld();
-  return worldPosition_;
-}
-
 void Transform::SetPosition(const Vec3& p) {
   SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
-}
-
-Quat Transform::rotation() const {
-  UpdateWorld();
-  return worldRotation_;
 }
 
 void Transform::SetRotation(const Quat& q) {
@@ -251,11 +241,6 @@ Vec3 Transform::TransformVector(const Vec3& v) const { return localToWorldMatrix
 Vec3 Transform::InverseTransformVector(const Vec3& v) const { return worldToLocalMatrix().MultiplyVector(v); }
 Vec3 Transform::TransformPoint(const Vec3& p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
 Vec3 Transform::InverseTransformPoint(const Vec3& p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
-
-const Mat4& Transform::localToWorldMatrix() const {
-  UpdateWorld();
-  return localToWorld_;
-}
 
 const Mat4& Transform::worldToLocalMatrix() const {
   UpdateWorld();

@@ -19,10 +19,17 @@ class Transform {
 
   SceneObject& sceneObject() const { return owner_; }
 
-  // World pose.
-  Vec3 position() const;
+  // World pose (read inline: the engine reads every body's pose each pass,
+  // nearly always from a clean cache).
+  Vec3 position() const {
+    if (dirty_) UpdateWorld();
+    return worldPosition_;
+  }
   void SetPosition(const Vec3& p);
-  Quat rotation() const;
+  Quat rotation() const {
+    if (dirty_) UpdateWorld();
+    return worldRotation_;
+  }
   void SetRotation(const Quat& q);
   Vec3 eulerAngles() const;
   void SetEulerAngles(const Vec3& degrees);
@@ -73,7 +80,10 @@ class Transform {
   Vec3 InverseTransformVector(const Vec3& v) const;
   Vec3 TransformPoint(const Vec3& p) const;
   Vec3 InverseTransformPoint(const Vec3& p) const;
-  const Mat4& localToWorldMatrix() const;
+  const Mat4& localToWorldMatrix() const {
+    if (dirty_) UpdateWorld();
+    return localToWorld_;
+  }
   const Mat4& worldToLocalMatrix() const;
 
   void LookAt(const Vec3& worldTarget, const Vec3& worldUp = Vec3::up());

@@ -285,5 +285,24 @@ TEST_F(BodyTest, RemovingABodyMidFallLeavesItsVolumesStatic) {
   EXPECT_EQ(box->GetComponent<Volume>()->attachedBody(), nullptr);
 }
 
+
+// The world's pools hold 32 manifolds and pair algorithms; pairs beyond them
+// come from the heap and must collide all the same, also when their bodies
+// arrive after the world has run.
+TEST_F(BodyTest, MoreSolidPairsThanThePoolsHoldAllCollide) {
+  Box("Ground", {0, -0.5f, 0}, {200, 1, 200});
+  std::vector<SceneObject*> boxes;
+  auto drop = [&](int first, int count) {
+    for (int i = first; i < first + count; ++i) {
+      boxes.push_back(Box("Crate", {float(i % 10) * 3.0f, 1.5f, float(i / 10) * 3.0f}, {1, 1, 1}));
+      Body(boxes.back());
+    }
+  };
+  drop(0, 40);
+  Steps(100);
+  drop(40, 40);  // 80 pairs with the ground in all
+  Steps(150);
+  for (SceneObject* b : boxes) EXPECT_NEAR(b->transform().position().y, 0.5f, 0.05f) << "rests on the ground";
+}
 }  // namespace
 }  // namespace host::test
