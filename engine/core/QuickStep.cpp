@@ -671,15 +671,18 @@ SV_AVX2 void PackBatchesAvx2(int batches, SweepWork& w, int nb) {
     _mm256_storeu_ps(w.laneLambda.data() + k * kSweepLanes, v[2]);
     _mm256_store_ps(B.lo, v[3]);
     _mm256_store_ps(B.hi, v[4]);
-    _mm256_store_ps(reinterpret_cast<float*>(B.lambdaAt), v[5]);
     _mm256_store_ps(reinterpret_cast<float*>(B.b1), v[6]);
     // Lane of the bounding row: loads one by one, which this processor family
-    // does faster than a gather.
-    for (int lane = 0; lane < kSweepLanes; ++lane) {
-      const int findex = B.lambdaAt[lane];
-      const int at = laneOf[std::max(findex, 0)];
-      B.lambdaAt[lane] = findex >= 0 ? at : -1;
-    }
+    // does faster than a gather, through rows clamped to 0 eight at once (one
+    // by one they compile to jumps as random as the mix of row kinds).
+    const __m256i findex = _mm256_castps_si256(v[5]);
+    const __m256i unbound = _mm256_cmpgt_epi32(_mm256_setzero_si256(), findex);
+    alignas(32) int bounding[kSweepLanes];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(bounding), _mm256_max_epi32(findex, _mm256_setzero_si256()));
+    const __m256i at = _mm256_setr_epi32(laneOf[bounding[0]], laneOf[bounding[1]], laneOf[bounding[2]],
+                                         laneOf[bounding[3]], laneOf[bounding[4]], laneOf[bounding[5]],
+                                         laneOf[bounding[6]], laneOf[bounding[7]]);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(B.lambdaAt), _mm256_or_si256(at, unbound));
     const __m256i b2 = _mm256_castps_si256(v[7]);
     const __m256i world = _mm256_cmpgt_epi32(_mm256_setzero_si256(), b2);
     _mm256_store_si256(reinterpret_cast<__m256i*>(B.b2), _mm256_blendv_epi8(b2, spare, world));
@@ -740,9 +743,12 @@ SV_AVX2 void RelaxBatchesAvx2(int count, const SweepBatch* batches, float* lambd
     __m256 hi = _mm256_load_ps(B.hi);
     if (_mm256_movemask_ps(friction) != 0) {
       // The normal rows' multipliers one by one (a gather is slower); lanes
-      // without one read lane 0 and leave it unused.
-      const int* const a = B.lambdaAt;
-      auto normalOf = [&](int lane) { return lambdas[std::max(a[lane], 0)]; };
+      // without one read lane 0 and leave it unused. The lanes are clamped to
+      // 0 eight at once: clamping each on its own compiles to branches that
+      // follow the random mix of row kinds.
+      alignas(32) int a[kSweepLanes];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(a), _mm256_max_epi32(at, _mm256_setzero_si256()));
+      auto normalOf = [&](int lane) { return lambdas[a[lane]]; };
       const __m256 normal = _mm256_setr_ps(normalOf(0), normalOf(1), normalOf(2), normalOf(3), normalOf(4),
                                            normalOf(5), normalOf(6), normalOf(7));
       const __m256 bound = _mm256_andnot_ps(sign, _mm256_mul_ps(lo, normal));
