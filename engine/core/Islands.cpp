@@ -248,8 +248,7 @@ void SVEngine::ProcessIslandsAtOnce(const StepContext& step, int threads) {
   while (int(q.work.size()) < lists - 1) q.work.push_back(std::make_unique<QuickStepperStruct2>());
   // Each list's arrays grow here for its largest island, so that the threads
   // allocate nothing (and all of it comes from this thread's heap).
-  int jointRows = 0;
-  for (const Info1& info : q.jinfo) jointRows = std::max(jointRows, info.m);
+  const int jointRows = MostRowsOfAJoint(q.jinfo);
   for (int l = 0; l < lists; ++l) {
     int rows = 0, bodies = 0;
     for (int k = q.listStart[std::size_t(l)]; k < q.listStart[std::size_t(l) + 1]; ++k) {

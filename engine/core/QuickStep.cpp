@@ -490,7 +490,6 @@ int ScheduleLevels(int m, int nb, const int* order, SweepWork& w, bool forced) {
   int* const levelStart = w.levelStart.data();
   levelStart[0] = 0;
   for (int l = 0; l < levels; ++l) levelStart[l + 1] = levelStart[l] + (rowsAt[l] + kSweepLanes - 1) / kSweepLanes;
-  w.levels = levels;
   const int batches = levelStart[levels];
   if (!forced && 2 * batches * kSweepLanes > 3 * m) return 0;  // under two thirds full
   return batches;
@@ -935,13 +934,13 @@ void RowFeedback(const SweepWork& work, int first, int count, bool second, Joint
   }
 }
 
-void SweepIslandRows(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, const QuickStepParameters& qs,
+void SweepIslandRows(int m, int nb, std::span<BodyInfo> binfo, const QuickStepParameters& qs,
                      SweepWork& work, StepGenerator generator) {
   PassTimings& timings = PassTimings::Instance();
   // Islands solved at once count nothing here (see passTimersOff).
   if (timings.enabled && !passTimersOff) timings.rowSweeps += double(m) * qs.num_iterations;
   PassTimer sweeps(timings.solverSweeps);
-  Sweeps(m, J, nb, binfo, qs, work, generator, false);
+  Sweeps(m, {}, nb, binfo, qs, work, generator, false);  // no rows to write back into
 }
 
 // Keep in step with the shuffle in SOR_LCP_Managed: every eighth sweep, one
@@ -959,24 +958,6 @@ void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo>
                      const QuickStepParameters& qs, StepGenerator generator) {
   SweepWork work;
   SOR_LCP_Managed(m, J, nb, binfo, qs, work, generator);
-}
-
-void Multiply1_12q11(std::span<const Constraint> rows, Vec3& force, Vec3& torque) {
-  force = Vec3{};
-  torque = Vec3{};
-  for (const Constraint& r : rows) {
-    force += r.Copy.J1l * r.lambda;
-    torque += r.Copy.J1a * r.lambda;
-  }
-}
-
-void Multiply1_12q12(std::span<const Constraint> rows, Vec3& force, Vec3& torque) {
-  force = Vec3{};
-  torque = Vec3{};
-  for (const Constraint& r : rows) {
-    force += r.Copy.J2l * r.lambda;
-    torque += r.Copy.J2a * r.lambda;
-  }
 }
 
 }  // namespace SV

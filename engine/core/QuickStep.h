@@ -128,7 +128,6 @@ struct SweepWork {
   std::vector<SweepLinks> links;
   std::vector<int> rowLevel, readLevel, bodyLevel, levelStart, byLevel;
   std::vector<int> rank;          // the k-th row's place in its level
-  int levels = 0;
   // The multipliers by island row between two schedules, and after the
   // sweeps when lambdaByRow (else they are in rows).
   std::vector<float> rowLambda;
@@ -161,6 +160,13 @@ constexpr int kRowsPerRun = 32;
 // joint has jointRows rows: a run, and the joint that ends it.
 inline int RowsBuiltAtOnce(int m, int jointRows) { return std::min(m, kRowsPerRun - 1 + jointRows); }
 
+// The rows of the largest joint among jinfo (what RowsBuiltAtOnce needs).
+inline int MostRowsOfAJoint(std::span<const Info1> jinfo) {
+  int most = 0;
+  for (const Info1& info : jinfo) most = std::max(most, info.m);
+  return most;
+}
+
 struct QuickStepperStruct2 {
   std::vector<SVJoint*> joint;    // the island's joints with at least one row
   std::vector<Info1> jinfo;       // entry n belongs to joint[n]
@@ -188,7 +194,6 @@ struct QuickStepperStruct2 {
     EnsureLength(sweep.segmentUnbounded, 1);
   }
 };
-
 
 // rhs = J . tmp1 for rows 0 .. m-1.
 void multiply_J(int m, std::span<Constraint> J, std::span<const BodyInfo> binfo);
@@ -223,8 +228,8 @@ void DrawRowShuffles(int m, const QuickStepParameters& qs, StepGenerator generat
 // prepared (a joint adding forces to its bodies while building its rows),
 // RedoIslandRowTargets gives all m rows the rhs of the new tmp1. The
 // multipliers stay in work (row i's is work.Multiplier(i)) and the
-// constraint accelerations go to binfo. RowFeedback sums a joint's rows
-// first .. first + count - 1 as Multiply1_12q11 and Multiply1_12q12 do.
+// constraint accelerations go to binfo. RowFeedback sums lambda times the
+// unscaled Jacobian over a joint's rows first .. first + count - 1.
 // segmentEnd as for SOR_LCP_Managed.
 void StartIslandRows(int m, int nb, std::span<BodyInfo> binfo, SweepWork& work, std::span<const int> segmentEnd = {});
 void PrepareIslandRows(std::span<Constraint> J, int first, std::span<BodyInfo> binfo, float fps,
@@ -232,13 +237,10 @@ void PrepareIslandRows(std::span<Constraint> J, int first, std::span<BodyInfo> b
 void RedoIslandRowTargets(int m, std::span<const BodyInfo> binfo, float fps, const QuickStepParameters& qs,
                           SweepWork& work);
 void RowFeedback(const SweepWork& work, int first, int count, bool second, JointFeedback& out);
-void SweepIslandRows(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo, const QuickStepParameters& qs,
+void SweepIslandRows(int m, int nb, std::span<BodyInfo> binfo, const QuickStepParameters& qs,
                      SweepWork& work, StepGenerator generator = &SharedGenerator);
 // The same with work arrays of its own for this one call.
 void SOR_LCP_Managed(int m, std::span<Constraint> J, int nb, std::span<BodyInfo> binfo,
                      const QuickStepParameters& qs, StepGenerator generator = &SharedGenerator);
-// Feedback sums of a joint's rows: sum of lambda times the unscaled Jacobian.
-void Multiply1_12q11(std::span<const Constraint> rows, Vec3& force, Vec3& torque);
-void Multiply1_12q12(std::span<const Constraint> rows, Vec3& force, Vec3& torque);
 
 }  // namespace SV

@@ -34,11 +34,6 @@ Vec3 Tmp1(const SVRigidbody& b, const BodyInfo& bi, float stepsPerSecond, Vec3& 
 // pooled contacts lie all over memory.
 constexpr std::size_t kJointsAhead = 4;
 
-int MostRowsOfAJoint(std::span<const Info1> jinfo) {
-  int most = 0;
-  for (const Info1& info : jinfo) most = std::max(most, info.m);
-  return most;
-}
 }  // namespace
 
 int SVEngine::CountRows(std::span<SVJoint* const> joints, std::vector<SVJoint*>& withRows, std::vector<Info1>& info) {
@@ -156,7 +151,7 @@ void SVEngine::SolveIsland(std::span<SVRigidbody* const> body, std::span<SVJoint
       changed = true;
     }
     if (changed) RedoIslandRowTargets(m, binfo, stepsPerSecond, step.qs, work.sweep);
-    SweepIslandRows(m, J, nb, binfo, step.qs, work.sweep, step.generator);
+    SweepIslandRows(m, nb, binfo, step.qs, work.sweep, step.generator);
 
     for (int i = 0; i < nb; ++i) {
       SVRigidbody& b = *body[i];

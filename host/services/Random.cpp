@@ -21,7 +21,6 @@ Random::State g_state = MakeState(0);
 
 }  // namespace
 
-
 void Random::InitState(int seed) { g_state = MakeState(seed); }
 
 Random::State Random::GetState() { return g_state; }
