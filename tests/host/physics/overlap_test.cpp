@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "PhysicsFixture.h"
+#include "host/physics/Physics.h"
 
 namespace host::test {
 namespace {
@@ -235,6 +236,91 @@ TEST_F(OverlapTest, CreepingAndJumpingTriggersPairExactlyWhileTheirBoxesTouch) {
     }
     SceneObject::Destroy(a);
     SceneObject::Destroy(b);
+    Steps(1);
+    log.Take();
+  }
+}
+
+// Whether the world keeps the broadphase boxes (triggers alone) or Bullet does
+// (beside a solid volume): a trigger rebuilt for a new layer, size or scale
+// while it jumps, moved with a new parent, or shifted by its centre is paired
+// where it is now, and a raycast finds it there.
+TEST_F(OverlapTest, TriggersRebuiltOrMovedInAWorldOfTriggersPairWhereTheyAre) {
+  for (bool solid : {false, true}) {
+    SCOPED_TRACE(solid ? "with a solid" : "triggers only");
+    SceneObject* solidObject = solid ? Sphere("Solid", {0, 50, 0}, 0.5f) : nullptr;
+    SceneObject* a = Box("A", {0, 0, 0}, {1, 1, 1}, true);
+    SceneObject* b = Box("B", {10, 0, 0}, {1, 1, 1}, true);
+    SceneObject* holder = Object("Holder", {20, 0, 0});
+    Listen(a);
+    Steps(2);
+    log.Take();
+    auto* bv = b->GetComponent<BoxVolume>();
+    struct Case {
+      const char* what;
+      std::function<void()> in, out;
+    };
+    std::vector<Case> cases = {
+        {"layer",
+         [&] {
+           b->layer = 9;
+           b->transform().SetPosition({0.5f, 0, 0});
+         },
+         [&] {
+           b->layer = 0;
+           b->transform().SetPosition({10, 0, 0});
+         }},
+        {"size",
+         [&] {
+           bv->size = {3, 3, 3};
+           b->transform().SetPosition({1.9f, 0, 0});
+         },
+         [&] {
+           bv->size = {1, 1, 1};
+           b->transform().SetPosition({10, 0, 0});
+         }},
+        {"scale",
+         [&] {
+           b->transform().SetLocalScale({4, 4, 4});
+           b->transform().SetPosition({2.2f, 0, 0});
+         },
+         [&] {
+           b->transform().SetLocalScale({1, 1, 1});
+           b->transform().SetPosition({10, 0, 0});
+         }},
+        {"parent",
+         [&] {
+           b->transform().SetParent(&holder->transform(), false);
+           holder->transform().SetPosition({0.3f, 0, 0});
+           b->transform().SetLocalPosition({0.2f, 0, 0});
+         },
+         [&] {
+           holder->transform().SetPosition({20, 0, 0});
+         }},
+        {"center",
+         [&] {
+           bv->center = b->transform().InverseTransformPoint({0.5f, 0, 0});
+         },
+         [&] {
+           bv->center = {0, 0, 0};
+         }},
+    };
+    for (Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      c.in();
+      Steps(1);
+      EXPECT_EQ(log.Take(), Lines({"A.Begin:B"}));
+      // Straight down through the middle of B (A may be hit too, at its edge).
+      std::vector<RaycastHit> hits;
+      Vec3 at = b->transform().TransformPoint(bv->center);
+      Physics::RaycastAll(at + Vec3{0, 10, 0}, {0, -1, 0}, 20.0f, PhysicsLayers::AllLayers, hits, TriggerHits::Collide);
+      EXPECT_TRUE(std::any_of(hits.begin(), hits.end(), [&](const RaycastHit& h) { return h.volume == bv; }));
+      c.out();
+      Steps(1);
+      EXPECT_EQ(log.Take(), Lines({"A.End:B"}));
+    }
+    for (SceneObject* o : {a, b, holder, solidObject})
+      if (o) SceneObject::Destroy(o);
     Steps(1);
     log.Take();
   }

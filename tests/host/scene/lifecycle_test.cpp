@@ -319,6 +319,57 @@ TEST_F(LifecycleTest, StartsFollowTheStepOrderForFewAndForMany) {
   }
 }
 
+// Starts of components enabled in a frame: one re-parented before its start,
+// one added by another's OnStart (started in the same frame), one disabled
+// before its start (started once re-enabled), one on an object kept across
+// loads (its scene comes first).
+TEST_F(LifecycleTest, PendingStartsRunOnceWhereTheirComponentsAreNow) {
+  SceneObject* r1 = host.Create("R1");
+  SceneObject* r2 = host.Create("R2");
+  auto* a = host.Spawn<Recorder>("A", log, "A");
+  int frame = 0;
+  Starter* z = nullptr;
+  a->on["Frame"] = [&](Recorder&) {
+    ++frame;
+    if (frame == 1) {
+      SceneObject* o = host.Create("O", &r1->transform());
+      o->AddComponent<Starter>(log, "x");
+      o->transform().SetParent(&r2->transform());
+      auto* y = r1->AddComponent<Recorder>(log, "y");
+      y->on["Start"] = [&](Recorder&) { r2->AddComponent<Recorder>(log, "w"); };
+      z = r2->AddComponent<Starter>(log, "z");
+      z->SetEnabled(false);
+      SceneObject* kept = host.Create("Kept");
+      kept->AddComponent<Starter>(log, "k");
+      SceneObject::DontDestroyOnLoad(kept);
+      host.Create("Gone")->AddComponent<Starter>(log, "gone");
+    }
+    if (frame == 2) z->SetEnabled(true);
+  };
+  host.Step();
+  log.Clear();
+  host.Step();
+  EXPECT_EQ(log.Only({"Start"}), Lines({"k.Start", "y.Start", "x.Start", "gone.Start", "w.Start"}));
+  log.Clear();
+  host.Step();
+  EXPECT_EQ(log.Only({"Start"}), Lines({"z.Start"}));
+  log.Clear();
+  host.Step();
+  EXPECT_TRUE(log.Only({"Start"}).empty());
+}
+
+// A scene unloaded before its components' starts: they never start (nor
+// are they touched once freed); a kept object's and the new scene's do.
+TEST_F(LifecycleTest, PendingStartsOfAnUnloadedSceneAreDropped) {
+  host.Create("Gone")->AddComponent<Starter>(log, "gone");
+  SceneObject* kept = host.Create("Kept");
+  kept->AddComponent<Starter>(log, "k");
+  SceneObject::DontDestroyOnLoad(kept);
+  host.Load("next", [&](Scene& s) { SceneObject::CreateIn(s, "N")->AddComponent<Starter>(log, "n"); });
+  host.Step();
+  EXPECT_EQ(log.Only({"Start"}), Lines({"k.Start", "n.Start"}));
+}
+
 TEST_F(LifecycleTest, FocusChangesReachActiveComponents) {
   host.Spawn<Recorder>("A", log, "A");
   host.Spawn<Recorder>("B", log, "B")->SetEnabled(false);
