@@ -305,7 +305,9 @@ TEST_F(LifecycleTest, StartsFollowTheStepOrderForFewAndForMany) {
       for (int i = 0; i < count; ++i) {
         // A mixed hierarchy: roots, children and grandchildren, orders -1..1.
         Transform* parent = i % 3 == 0 || objects.empty() ? nullptr : &objects[size_t(i * 7 % int(objects.size()))]->transform();
-        objects.push_back(SceneObject::CreateIn(s, "O" + std::to_string(i), parent));
+        std::string name = "O";  // (GCC 12 warns wrongly of overlap on "O" + std::to_string(i))
+        name += std::to_string(i);
+        objects.push_back(SceneObject::CreateIn(s, name, parent));
         objects.back()->AddComponent<Recorder>(log, std::to_string(i), i * 5 % 3 - 1);
       }
     });
