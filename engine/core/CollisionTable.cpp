@@ -23,14 +23,8 @@ void CollisionTable::SizeFilter(std::size_t pairs) {
 
 void CollisionTable::Reset(int side) {
   side_ = side;
-  liveStamp_ = 0;
-  claimed_.clear();
-  SizeFilter(0);
-  std::fill(slots_.begin(), slots_.end(), EMPTY);
-  indexed_ = 0;
-  indexing_ = false;
-  scans_ = 0;
-  lastKey_ = EMPTY;
+  claimed_.clear();  // so the filter shrinks to its least size
+  BeginTick(0);
 }
 
 void CollisionTable::BeginTick(int stamp) {
